@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 
 namespace ketterly {
 
@@ -435,24 +436,35 @@ class Orderer {
         const int superblocks = (m + span - 1) / span;
         blockSum_.resize(at(blocks));
         blockFloor_.resize(at(blocks));
-        blockMarked_.assign(at(blocks), 0);
-        superblockMarked_.assign(at(superblocks), 0);
 
-        // Blocks holding a slot with a written difference are walked with it.
+        // The written differences, by the index of the node whose slot they belong to, with
+        // running sums of them and of their negative parts: a stretch of the layer holding some
+        // changes its sum by theirs and its floor by their negative parts.
         std::sort(touched_.begin(), touched_.end());
         touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
         long long writtenUpToCurrent = 0;
+        written_.clear();
+        written_.push_back({-1, 0, 0});
         for (int t : touched_) {
             if (t == 0)
                 continue;
-            const int index = t < i ? t : t + 1; // the node whose slot is t
-            if (index < m) {
-                blockMarked_[at(index / blockSize)] = 1;
-                superblockMarked_[at(index / span)] = 1;
-            }
+            const long long difference = g_[at(t)];
             if (t <= i)
-                writtenUpToCurrent += g_[at(t)];
+                writtenUpToCurrent += difference;
+            const int index = t < i ? t : t + 1; // the node whose slot is t
+            if (index < m) // a difference past the last slot touches no candidate
+                written_.push_back({index, written_.back().sum + difference,
+                                    written_.back().negative + std::min(difference, 0LL)});
         }
+        // The written differences at indices [from, to), as the walk reaches them in order.
+        std::size_t reached = 1;
+        const auto writtenIn = [&](int to) {
+            std::size_t end = reached;
+            while (end < written_.size() && written_[end].index < to)
+                ++end;
+            const Written& before = written_[reached - 1];
+            return std::tuple{end, written_[end - 1].sum - before.sum, written_[end - 1].negative - before.negative};
+        };
 
         // G(0): x before every other node crosses each end below its own.
         const long long start = g_[0] + (counted ? signsBefore(superblocks, p0, p1).below
@@ -481,22 +493,24 @@ class Orderer {
             if (counted) {
                 const Signs after = signsBefore(sb + 1, p0, p1);
                 const Signs inside = after - std::exchange(before, after);
-                if (!superblockMarked_[at(sb)]) {
-                    if (running - inside.below >= best) {
-                        running += inside.sum();
-                        continue;
-                    }
+                const auto [end, sum, negative] = writtenIn(hi);
+                if (running - inside.below + negative >= best) {
+                    running += inside.sum() + sum;
+                    reached = end;
+                    continue;
                 }
                 sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
                                 blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
             }
             for (int b = lo / blockSize; b * blockSize < hi; ++b) {
-                if (!blockMarked_[at(b)] && running + blockFloor_[at(b)] >= best) {
-                    running += blockSum_[at(b)];
+                const int begin = b * blockSize, end = std::min(m, (b + 1) * blockSize);
+                const auto [past, sum, negative] = writtenIn(end);
+                const bool written = past > reached;
+                reached = past;
+                if (running + blockFloor_[at(b)] + negative >= best) {
+                    running += blockSum_[at(b)] + sum;
                     continue;
                 }
-                const int begin = b * blockSize, end = std::min(m, (b + 1) * blockSize);
-                const bool written = blockMarked_[at(b)];
                 // Nodes before x keep their slot, nodes after it take one less; x is no candidate.
                 auto walk = [&](int from, int to, int shift) {
                     for (int j = from; j < to; ++j) {
@@ -889,7 +903,11 @@ class Orderer {
     std::vector<long long> g_;
     std::vector<int> touched_; // slots of g_ written since the last node, besides 0
     std::vector<long long> blockSum_, blockFloor_;
-    std::vector<char> blockMarked_, superblockMarked_;
+    struct Written {
+        int index;                  // of the node at whose slot the difference applies
+        long long sum, negative;    // of the differences up to this one, and of their negative parts
+    };
+    std::vector<Written> written_;
     PrefixCounts prefixCounts_[2];
     std::vector<int> histogram_;
     int span_ = 0;         // nodes per superblock of the layer being moved in; 0: no superblocks
