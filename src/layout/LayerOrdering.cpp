@@ -473,17 +473,25 @@ class Orderer {
 
         // G at x's own slot: everything before x.
         long long current = start + writtenUpToCurrent;
-        const int from = counted ? i / span * span : i / blockSize * blockSize;
         if (counted) {
-            current += signsBefore(i / span, p0, p1).sum();
+            // From the nearer boundary of x's superblock: the signs up to it, then those between.
+            const int lo = i / span * span, hi = std::min(m, lo + span);
+            const bool fromBelow = i - lo <= hi - i;
+            const int from = fromBelow ? lo : i, to = fromBelow ? i : hi;
+            int below = 0, above = 0;
+            countAgainst(first + from, to - from, p0, below, above);
+            countAgainst(second + from, to - from, p1, below, above);
+            current += signsBefore(fromBelow ? i / span : i / span + 1, p0, p1).sum() +
+                       (fromBelow ? above - below : below - above);
         } else {
+            const int from = i / blockSize * blockSize;
             for (int b = 0; b < i / blockSize; ++b)
                 current += blockSum_[at(b)];
+            int below = 0, above = 0;
+            countAgainst(first + from, i - from, p0, below, above);
+            countAgainst(second + from, i - from, p1, below, above);
+            current += above - below;
         }
-        int below = 0, above = 0;
-        countAgainst(first + from, i - from, p0, below, above);
-        countAgainst(second + from, i - from, p1, below, above);
-        current += above - below;
 
         long long running = start, best = current;
         int bestSlot = -1;
