@@ -243,34 +243,41 @@ class Orderer {
         // with several are keyed after, and the rare key that is no half sets its bucket aside.
         const std::size_t m = layer.size();
         bucket_.resize(m);
-        several_.clear();
+        several_.resize(m);
         const int* sole = adjacency_.sole.data();
         const int* position = position_.data();
-        int buckets = 1;
+        const int* nodes = layer.data();
+        int* bucket = bucket_.data();
+        std::size_t* several = several_.data();
+        std::size_t severalCount = 0;
+        int highest = 0;
         for (std::size_t i = 0; i < m; ++i) {
-            const int neighbour = sole[at(2 * layer[i] + side)];
+            const int neighbour = sole[at(2 * nodes[i] + side)];
             const int found = position[at(std::max(neighbour, 0))];
             const int key = neighbour >= 0 ? found : static_cast<int>(i);
-            bucket_[i] = 2 * key;
-            buckets = std::max(buckets, 2 * key + 1);
-            if (neighbour == -2)
-                several_.push_back(i);
+            bucket[i] = 2 * key;
+            highest = std::max(highest, 2 * key);
+            several[severalCount] = i; // kept only when the node has several neighbours
+            severalCount += neighbour == -2 ? 1 : 0;
         }
+        several_.resize(severalCount);
         fractional_.clear();
+        bool halves = false;
         for (std::size_t i : several_) {
             const double key = severalKey(layer[i], side, median);
-            const int bucket = static_cast<int>(key * 2);
-            bucket_[i] = bucket;
-            buckets = std::max(buckets, bucket + 1);
-            if (bucket != key * 2)
+            const int twice = static_cast<int>(key * 2);
+            bucket[i] = twice;
+            highest = std::max(highest, twice);
+            halves = halves || twice % 2 != 0;
+            if (twice != key * 2)
                 fractional_.emplace_back(i, key);
         }
+        int buckets = highest + 1;
         // With whole keys only, the keys themselves are the buckets: half as many to count.
-        if (fractional_.empty() &&
-            std::none_of(bucket_.begin(), bucket_.end(), [](int b) { return b % 2 != 0; })) {
-            for (int& bucket : bucket_)
-                bucket /= 2;
-            buckets = (buckets + 1) / 2;
+        if (fractional_.empty() && !halves) {
+            for (std::size_t i = 0; i < m; ++i)
+                bucket[i] /= 2;
+            buckets = highest / 2 + 1;
         }
         sortByKey(m, buckets);
 
