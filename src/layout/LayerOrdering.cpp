@@ -115,8 +115,8 @@ struct Adjacency {
     const int* begin(int node, int side) const { return nodes.data() + start[at(2 * node + side)]; }
     const int* end(int node, int side) const { return nodes.data() + start[at(2 * node + side + 1)]; }
     // The one neighbour on a side, -1 for none, -2 for several: most nodes have exactly one, and the
-    // sweeps find it in a single lookup.
-    std::vector<int> sole;
+    // sweeps find it in a single lookup. One array per side, as a sweep reads one side only.
+    std::vector<int> sole[2];
     bool empty(int node) const { return start[at(2 * node)] == start[at(2 * node + 2)]; }
 };
 
@@ -140,12 +140,15 @@ Adjacency adjacencyOf(const Layering& layering) {
         for (auto [node, other] : {std::pair{u, v}, std::pair{v, u}})
             if (const int side = sideOf(node, other); side >= 0)
                 adjacency.nodes[at(fill[at(2 * node + side)]++)] = other;
-    adjacency.sole.resize(2 * count);
-    for (std::size_t i = 0; i < 2 * count; ++i) {
-        const int neighbours = adjacency.start[i + 1] - adjacency.start[i];
-        adjacency.sole[i] = neighbours == 1   ? adjacency.nodes[at(adjacency.start[i])]
-                            : neighbours == 0 ? -1
-                                              : -2;
+    for (int side = 0; side < 2; ++side) {
+        adjacency.sole[side].resize(count);
+        for (std::size_t node = 0; node < count; ++node) {
+            const std::size_t i = 2 * node + at(side);
+            const int neighbours = adjacency.start[i + 1] - adjacency.start[i];
+            adjacency.sole[side][node] = neighbours == 1   ? adjacency.nodes[at(adjacency.start[i])]
+                                         : neighbours == 0 ? -1
+                                                           : -2;
+        }
     }
     return adjacency;
 }
@@ -244,7 +247,7 @@ class Orderer {
         const std::size_t m = layer.size();
         bucket_.resize(m);
         several_.resize(m);
-        const int* sole = adjacency_.sole.data();
+        const int* sole = adjacency_.sole[side].data();
         const int* position = position_.data();
         const int* nodes = layer.data();
         int* bucket = bucket_.data();
@@ -252,7 +255,7 @@ class Orderer {
         std::size_t severalCount = 0;
         int highest = 0;
         for (std::size_t i = 0; i < m; ++i) {
-            const int neighbour = sole[at(2 * nodes[i] + side)];
+            const int neighbour = sole[at(nodes[i])];
             const int found = position[at(std::max(neighbour, 0))];
             const int key = neighbour >= 0 ? found : static_cast<int>(i);
             bucket[i] = 2 * key;
