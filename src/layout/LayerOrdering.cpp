@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <tuple>
 
 namespace ketterly {
@@ -159,19 +160,29 @@ class Orderer {
         : layering_(layering), search_(search), adjacency_(adjacencyOf(layering)) {
         sides_[0].first.assign(layering_.layerOf.size(), -1);
         sides_[1].first.assign(layering_.layerOf.size(), -1);
-        // Segments that run within one layer, per layer, and each node's share of them.
+        // Segments that run within one layer, per layer, and each node's share of them (few
+        // nodes have any: one flat list, indexed from per-node starts).
         withinLayer_.resize(layering_.layers.size());
-        withinOf_.resize(layering_.layerOf.size());
-        for (std::size_t s = 0; s < layering_.segments.size(); ++s) {
-            const auto [u, v] = layering_.segments[s];
+        withinStart_.assign(layering_.layerOf.size() + 1, 0);
+        std::vector<std::pair<int, int>> shares; // (node, slot in its layer's list)
+        for (const auto& segment : layering_.segments) {
+            const auto [u, v] = segment;
             if (layering_.layerOf[at(u)] != layering_.layerOf[at(v)])
                 continue;
             auto& list = withinLayer_[at(layering_.layerOf[at(u)])];
             const int slot = static_cast<int>(list.size());
-            list.push_back(layering_.segments[s]);
-            withinOf_[at(u)].push_back(slot);
-            withinOf_[at(v)].push_back(slot);
+            list.push_back(segment);
+            shares.emplace_back(u, slot);
+            shares.emplace_back(v, slot);
         }
+        std::stable_sort(shares.begin(), shares.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& share : shares)
+            ++withinStart_[at(share.first) + 1];
+        for (std::size_t i = 1; i < withinStart_.size(); ++i)
+            withinStart_[i] += withinStart_[i - 1];
+        for (const auto& share : shares)
+            withinSlots_.push_back(share.second);
     }
 
     // Takes the layers' orders as they now are, forgetting what earlier attempts saw.
@@ -370,7 +381,7 @@ class Orderer {
         bool moved = false;
         for (int i = 0; i < m; ++i) {
             const int x = layer[at(i)];
-            if (adjacency_.empty(x) && withinOf_[at(x)].empty())
+            if (adjacency_.empty(x) && withinOf(x).empty())
                 continue; // a node without segments crosses nothing wherever it stands
             currentIndex_ = i;
             touched_.clear();
@@ -826,7 +837,7 @@ class Orderer {
     // changes value at most twice as x moves along the layer.
     void addWithinLayerTerms(int x, int k) {
         const auto& within = withinLayer_[at(k)];
-        const auto& mine = withinOf_[at(x)];
+        const std::span<const int> mine = withinOf(x);
         if (mine.empty())
             return;
         for (std::size_t a = 0; a < mine.size(); ++a) {
@@ -891,7 +902,12 @@ class Orderer {
     Adjacency adjacency_;
     std::vector<int> position_;
     std::vector<std::vector<std::pair<int, int>>> withinLayer_;
-    std::vector<std::vector<int>> withinOf_;
+    std::vector<int> withinStart_, withinSlots_; // node n's slots: [withinStart_[n], withinStart_[n + 1])
+    // The slots in its layer's list of the within-layer segments at node x, ascending (a segment
+    // from x to itself is listed twice).
+    std::span<const int> withinOf(int x) const {
+        return {withinSlots_.data() + withinStart_[at(x)], withinSlots_.data() + withinStart_[at(x) + 1]};
+    }
     std::vector<int> bucket_; // per index of the layer being reordered: twice its key, rounded down
     std::vector<int> order_;  // its indices in their new order
     std::vector<std::pair<std::size_t, double>> fractional_; // the indices whose key is no half
@@ -966,8 +982,10 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
         return layers;
     std::vector<int> original;
     Layering current = renumberedByLayer(buildLayering(layers, tables, nameIndex), original);
-    Layering best = current;
-    long long bestCount = countCrossings(best);
+    Layering best; // its layers only: the best orders found
+    best.tableCount = current.tableCount;
+    best.layers = current.layers;
+    long long bestCount = countCrossings(current);
     Orderer orderer(current, search);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0)
