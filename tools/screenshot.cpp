@@ -1,11 +1,13 @@
 // Renders the window with a document open into a PNG, in the light or the dark appearance, under
 // the offscreen platform: the README's pictures come from here, so they follow the program.
+// PATH `welcome` renders the welcome screen on its own instead of opening a document.
 //
-//   screenshot OUT.png PATH [light|dark] [WIDTHxHEIGHT]
+//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT]
 
 #include "app/AppState.h"
 #include "cli/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/WelcomeView.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -38,7 +40,7 @@ QPalette darkPalette() {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: screenshot OUT.png PATH [light|dark] [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -49,6 +51,19 @@ int main(int argc, char* argv[]) {
     int width = 1700, height = 1500;
     if (argc > 4)
         std::sscanf(argv[4], "%dx%d", &width, &height);
+
+    if (std::string(argv[2]) == "welcome") {
+        ketterly::WelcomeView welcome;
+        welcome.resize(width, height);
+        welcome.show();
+        QTimer::singleShot(300, &app, &QApplication::quit);
+        app.exec();
+        if (!welcome.grab().save(QString::fromLocal8Bit(argv[1]))) {
+            std::fprintf(stderr, "screenshot: could not write %s\n", argv[1]);
+            return 1;
+        }
+        return 0;
+    }
 
     ketterly::AppState state;
     state.setLayoutSeed(1);
