@@ -211,12 +211,40 @@ void AppState::relayout() {
     if (!schema_)
         return;
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
-    LayoutRandom random = layoutSeed_ ? LayoutRandom(*layoutSeed_) : LayoutRandom::fromEntropy();
-    auto tables = layoutTables(schema_->tables, layoutDirection_, layerSeparation, nodeSeparation, random);
-    auto edges = ketterly::routeEdges(schema_->relationships, tables, layoutDirection_, edgeCornerRadius);
-    assign(routedEdges_, std::move(edges), &AppState::routedEdgesChanged);
-    assign(schema_, std::optional<DatabaseSchema>(makeSchema(std::move(tables), schema_->fileName)),
-           &AppState::schemaChanged);
+    // The result applies only to the document it was computed for, and only if no later relayout
+    // was asked for meanwhile.
+    const std::uint64_t generation = ++relayoutGeneration_, openGeneration = openGeneration_;
+    const LayoutDirection direction = layoutDirection_;
+    const std::optional<std::uint64_t> seed = layoutSeed_;
+    struct Relaid {
+        std::vector<TableSchema> tables;
+        std::vector<RoutedEdge> edges;
+    };
+    QPointer<AppState> self(this);
+    worker_->run(
+        [tables = schema_->tables, relationships = schema_->relationships, direction, seed] {
+            LayoutRandom random = seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
+            auto relaid = std::make_shared<Relaid>();
+            relaid->tables = layoutTables(tables, direction, layerSeparation, nodeSeparation, random);
+            relaid->edges = ketterly::routeEdges(relationships, relaid->tables, direction, edgeCornerRadius);
+            return relaid;
+        },
+        [self, generation, openGeneration](std::shared_ptr<Relaid> relaid) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, generation, openGeneration, relaid] {
+                    if (!self || !self->schema_ || generation != self->relayoutGeneration_ ||
+                        openGeneration != self->openGeneration_)
+                        return;
+                    self->assign(self->routedEdges_, std::move(relaid->edges), &AppState::routedEdgesChanged);
+                    self->assign(self->schema_,
+                                 std::optional<DatabaseSchema>(
+                                     makeSchema(std::move(relaid->tables), self->schema_->fileName)),
+                                 &AppState::schemaChanged);
+                    emit self->relayoutFinished();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace ketterly

@@ -82,7 +82,9 @@ class AppState : public QObject {
     void openModelsFolder(const QString& path);
 
     // Lays the document out again in the current direction, forgetting dragged positions, and
-    // routes its edges again; zoom, pan, selection and view mode stay.
+    // routes its edges again; zoom, pan, selection and view mode stay. The dragged positions go at
+    // once; the layout runs off the UI thread (a large schema takes a second or more) and ends with
+    // relayoutFinished. A later relayout or open supersedes one still running.
     void relayout();
 
     // Records the position of a table the user dragged.
@@ -110,6 +112,8 @@ class AppState : public QObject {
 
     // An open operation ended; `succeeded` says whether it replaced the document.
     void openFinished(bool succeeded);
+    // A relayout's new positions and edges are in place.
+    void relayoutFinished();
 
   private:
     struct LoadOutcome;
@@ -139,6 +143,7 @@ class AppState : public QObject {
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;
+    std::uint64_t relayoutGeneration_ = 0;
     QString documentDirectory_;                    // holds the working copy of the document shown
     std::unique_ptr<sqlite::SerialWorker> worker_; // last member: joined before the rest goes
 };

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -234,8 +235,10 @@ TEST_F(AppStateTest, RelayoutForgetsDraggedPositionsAndKeepsTheView) {
     state.setPanOffset({40, 50});
 
     state.setLayoutDirection(LayoutDirection::leftToRight);
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
     state.relayout();
-    EXPECT_TRUE(state.tablePositions().empty());
+    EXPECT_TRUE(state.tablePositions().empty()); // at once
+    ASSERT_TRUE(relaid.wait(10000));
     EXPECT_EQ(state.zoomLevel(), 0.5);
     EXPECT_EQ(state.panOffset(), (Size{40, 50}));
     EXPECT_EQ(state.selectedTable(), selected);
@@ -247,6 +250,31 @@ TEST_F(AppStateTest, RelayoutForgetsDraggedPositionsAndKeepsTheView) {
     ASSERT_EQ(state.routedEdges().size(), 1u);
     const auto& waypoints = state.routedEdges()[0].waypoints;
     EXPECT_EQ(waypoints.front().x, tables[1].position.x + 94); // leaves the right side of orders, 188 wide
+}
+
+TEST_F(AppStateTest, OnlyTheLastRelayoutApplies) {
+    state.setLayoutSeed(11);
+    ASSERT_TRUE(open(shop()));
+    const auto laidOut = state.schema()->tables;
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    state.setLayoutDirection(LayoutDirection::leftToRight);
+    state.relayout();
+    state.setLayoutDirection(LayoutDirection::topToBottom);
+    state.relayout();
+    ASSERT_TRUE(relaid.wait(10000));
+    QTest::qWait(100);
+    EXPECT_EQ(relaid.size(), 1);                    // the first one's result was dropped
+    EXPECT_EQ(state.schema()->tables, laidOut);     // top to bottom again, as opened
+
+    // An open asked for while a relayout runs: the relayout's result never shows.
+    test::runSql(dir.file("other.db"), "CREATE TABLE lone(id);");
+    relaid.clear();
+    state.setLayoutDirection(LayoutDirection::leftToRight);
+    state.relayout();
+    ASSERT_TRUE(open(dir.file("other.db")));
+    QTest::qWait(100);
+    EXPECT_TRUE(relaid.isEmpty());
+    EXPECT_EQ(state.schema()->tables.at(0).name, "lone");
 }
 
 TEST_F(AppStateTest, RoutesEveryRelationshipWhoseTablesExist) {
