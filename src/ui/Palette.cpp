@@ -82,6 +82,10 @@ QColor tertiaryTextColor(Appearance appearance) {
     return textColor(appearance, 0.26, 0.25);
 }
 
+QColor separatorColor(Appearance appearance) {
+    return textColor(appearance, 0.10, 0.15);
+}
+
 QColor materialColor(Appearance appearance) {
     return withOpacity(QColor(isDark(appearance) ? windowColors.dark : windowColors.light), 0.7);
 }

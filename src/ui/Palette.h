@@ -27,6 +27,8 @@ QColor tableTextColor(TableColor color, Appearance appearance);
 QColor primaryTextColor(Appearance appearance);
 QColor secondaryTextColor(Appearance appearance);
 QColor tertiaryTextColor(Appearance appearance);
+// Hairline dividers between sections and list rows.
+QColor separatorColor(Appearance appearance);
 
 // The ultra-thin material: the window colour of the appearance at about 0.7 opacity.
 QColor materialColor(Appearance appearance);
