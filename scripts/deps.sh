@@ -8,7 +8,7 @@ packages=(
   libpcre2-dev
   qt6-base-dev libgl-dev qt6-svg-dev bootstrap-icons
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth desktop-file-utils
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "shell/MainWindow.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <iostream>
 
@@ -27,6 +28,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ketterly");
     QApplication::setApplicationVersion(KETTERLY_VERSION);
+    QApplication::setDesktopFileName("ketterly");
+    QApplication::setWindowIcon(QIcon(":/ketterly.svg"));
     AppState state;
     state.setLayoutDirection(commandLine->direction);
     state.setLayoutSeed(commandLine->seed);

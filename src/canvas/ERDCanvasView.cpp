@@ -33,6 +33,7 @@ constexpr double liftResponse = 0.2, liftDamping = 0.825;     // a node lifted f
 constexpr double marqueeResponse = 0.5, marqueeDamping = 0.8; // the zoom into a marquee
 constexpr double buttonResponse = 0.2, buttonDamping = 0.825; // zoom steps
 constexpr double fitResponse = 0.3, fitDamping = 0.825;
+constexpr double revealResponse = 0.35, revealDamping = 1.0; // a short pan that does not overshoot
 constexpr int firstFitDelayMs = 100;
 constexpr int tablesChangedFitDelayMs = 150;
 constexpr int veilMs = 200;
@@ -718,7 +719,14 @@ bool ERDCanvasView::event(QEvent* event) {
 void ERDCanvasView::fitToView(QSizeF size) {
     if (size.width() <= 0 || size.height() <= 0)
         return;
-    const Rect bounds = diagramBounds(displayedTables());
+    // The tables where they are going: a fit right after a re-layout frames the new drawing, not
+    // the nodes still on their way to it.
+    std::vector<TableSchema> tables = state_.schema() ? state_.schema()->tables : std::vector<TableSchema>{};
+    const auto targets = targetPositions();
+    for (auto& table : tables)
+        if (const auto found = targets.find(table.id); found != targets.end())
+            table.position = found->second;
+    const Rect bounds = diagramBounds(tables);
     if (bounds.width <= 0 || bounds.height <= 0)
         return;
     const double scale = std::clamp(
@@ -741,6 +749,29 @@ void ERDCanvasView::requestFitToView() {
     state_.setZoomLevel(zoom);
     state_.setPanOffset(pan);
     animateView(fittedZoom, fittedPan, fitResponse, fitDamping);
+}
+
+bool ERDCanvasView::revealTable(const std::string& id) {
+    const QSizeF size = viewSize_.width() > 0 ? viewSize_ : QSizeF(this->size());
+    if (size.width() <= 0 || size.height() <= 0)
+        return false;
+    for (const TableSchema& table : displayedTables()) {
+        if (table.id != id)
+            continue;
+        const double zoom = state_.zoomLevel();
+        const Size pan = state_.panOffset();
+        const Size extent = nodeSize(table);
+        const QRectF shown((table.position.x - extent.width / 2) * zoom + pan.width,
+                           (table.position.y - extent.height / 2) * zoom + pan.height, extent.width * zoom,
+                           extent.height * zoom);
+        if (QRectF(QPointF(0, 0), size).contains(shown))
+            return false;
+        animateView(zoom,
+                    {size.width() / 2 - table.position.x * zoom, size.height() / 2 - table.position.y * zoom},
+                    revealResponse, revealDamping);
+        return true;
+    }
+    return false;
 }
 
 void ERDCanvasView::zoomToRect(QRectF area, QSizeF size) {

@@ -74,6 +74,9 @@ class ERDCanvasView : public QWidget {
     void fitToView(QSizeF size);
     // Asks for a fit of the canvas as it is now (the fit button, a change of direction).
     void requestFitToView();
+    // Brings the table with this id into view with a short pan, centring it, when any part of it
+    // lies outside the canvas; the zoom stays. Returns whether it panned.
+    bool revealTable(const std::string& id);
     // Zooms so that `rect` (view points) fills a view of `size`, animated.
     void zoomToRect(QRectF rect, QSizeF size);
     void exitMarqueeMode();

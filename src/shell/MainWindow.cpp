@@ -3,159 +3,328 @@
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
+#include "cli/CommandLine.h"
+#include "shell/LoadingOverlay.h"
+#include "shell/SidebarView.h"
+#include "shell/SourceIndicator.h"
+#include "shell/StatusBarView.h"
+#include "shell/TableDetailPane.h"
+#include "shell/WelcomeView.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
-#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSplitter>
-#include <QStatusBar>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace ketterly {
 
+namespace {
+
+constexpr double resetResponse = 0.3, resetDamping = 0.825;
+
+QString localPath(const QUrl& url) {
+    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::PreferLocalFile);
+}
+
+} // namespace
+
 MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
-    setWindowTitle("Ketterly");
-    resize(1100, 720);
+    setWindowTitle(QStringLiteral("Ketterly"));
+    resize(1280, 800);
+    setAcceptDrops(true);
 
-    auto* split = new QSplitter(this);
-    tableList_ = new QListWidget(split);
-    tableList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    split->addWidget(tableList_);
-    split->addWidget(makeCanvasArea(split));
+    auto* content = new QWidget(this);
+    pages_ = new QStackedLayout(content);
+    welcome_ = new WelcomeView(content);
+    pages_->addWidget(welcome_);
+    document_ = makeDocumentView();
+    pages_->addWidget(document_);
+    setCentralWidget(content);
+    overlay_ = new LoadingOverlay(content);
+
+    makeToolBar();
+    makeMenus();
+
+    connect(welcome_, &WelcomeView::openFileRequested, this, [this] { state_.setShowOpenPanel(true); });
+    connect(welcome_, &WelcomeView::openFolderRequested, this, [this] { state_.setShowFolderPanel(true); });
+    connect(welcome_, &WelcomeView::fileDropped, this, &MainWindow::handleDroppedURL);
+
+    connect(&state_, &AppState::schemaChanged, this, &MainWindow::showSchema);
+    connect(&state_, &AppState::selectedTableChanged, this, &MainWindow::showSelection);
+    connect(&state_, &AppState::isLoadingChanged, this, [this] { overlay_->setLoading(state_.isLoading()); });
+    connect(&state_, &AppState::errorMessageChanged, this, &MainWindow::showError);
+    connect(&state_, &AppState::layoutDirectionChanged, this, &MainWindow::directionChanged);
+    connect(&state_, &AppState::relayoutFinished, this, [this] { canvas_->requestFitToView(); });
+    // A request for a panel is taken at once, so that a second request while one is open shows a
+    // second panel.
+    connect(&state_, &AppState::showOpenPanelChanged, this, [this] {
+        if (state_.showOpenPanel()) {
+            state_.setShowOpenPanel(false);
+            runDatabaseOpenPanel();
+        }
+    });
+    connect(&state_, &AppState::showFolderPanelChanged, this, [this] {
+        if (state_.showFolderPanel()) {
+            state_.setShowFolderPanel(false);
+            runFolderOpenPanel();
+        }
+    });
+
+    showSchema();
+    overlay_->setLoading(state_.isLoading());
+}
+
+bool MainWindow::showsDocument() const {
+    return pages_->currentWidget() == document_;
+}
+
+// The table list beside the detail area: canvas with its controls over the status bar, and the
+// detail pane of the selected table.
+QWidget* MainWindow::makeDocumentView() {
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    sidebar_ = new SidebarView(state_, split);
+    split->addWidget(sidebar_);
+
+    detailSplit_ = new QSplitter(Qt::Horizontal, split);
+    detailSplit_->setChildrenCollapsible(false);
+    auto* left = new QWidget(detailSplit_);
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeCanvasArea(left), 1);
+    statusBar_ = new StatusBarView(state_, left);
+    column->addWidget(statusBar_);
+    detailSplit_->addWidget(left);
+    detailPane_ = new TableDetailPane(detailSplit_);
+    detailSplit_->addWidget(detailPane_);
+    detailSplit_->setStretchFactor(0, 1);
+    detailSplit_->setStretchFactor(1, 0);
+    detailPane_->hide();
+
+    split->addWidget(detailSplit_);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({220, 880});
-    setCentralWidget(split);
+    split->setSizes({SidebarView::idealWidth, 1000});
 
+    connect(sidebar_, &SidebarView::tableChosen, this, [this] {
+        if (const auto& selected = state_.selectedTable())
+            canvas_->revealTable(selected->id);
+    });
+    return split;
+}
+
+// The canvas with the zoom controls floating 16 points in from its bottom-right corner.
+QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    canvas_ = new ERDCanvasView(state_, area);
+    controls_ = new ZoomControlsView(area);
+    controls_->setZoomLevel(state_.zoomLevel());
+    area->installEventFilter(this);
+    controls_->installEventFilter(this);
+
+    connect(controls_, &ZoomControlsView::zoomRequested, canvas_,
+            [this](double zoom, double response, double damping) {
+                canvas_->animateView(zoom, state_.panOffset(), response, damping);
+            });
+    connect(controls_, &ZoomControlsView::marqueeToggled, canvas_, &ERDCanvasView::setMarqueeZoomActive);
+    connect(canvas_, &ERDCanvasView::marqueeZoomActiveChanged, controls_, &ZoomControlsView::setMarqueeZoomActive);
+    connect(controls_, &ZoomControlsView::fitRequested, canvas_, &ERDCanvasView::requestFitToView);
+    connect(controls_, &ZoomControlsView::resetRequested, canvas_,
+            [this] { canvas_->animateView(1.0, {0, 0}, resetResponse, resetDamping); });
+    connect(&state_, &AppState::zoomLevelChanged, controls_, [this] { controls_->setZoomLevel(state_.zoomLevel()); });
+    return area;
+}
+
+void MainWindow::makeToolBar() {
+    auto* bar = addToolBar(tr("Toolbar"));
+    bar->setObjectName("mainToolBar");
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+
+    source_ = new SourceIndicator(state_, bar);
+    sourceAction_ = bar->addWidget(source_);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+
+    auto* menu = new QMenu(this);
+    openDatabaseItem_ = menu->addAction(tr("Open Database..."));
+    openFolderItem_ = menu->addAction(tr("Open Models Folder..."));
+    connect(openDatabaseItem_, &QAction::triggered, this, [this] { state_.setShowOpenPanel(true); });
+    connect(openFolderItem_, &QAction::triggered, this, [this] { state_.setShowFolderPanel(true); });
+    openButton_ = new QToolButton(bar);
+    openButton_->setObjectName("openMenuButton");
+    openButton_->setText(tr("Open"));
+    openButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    openButton_->setPopupMode(QToolButton::InstantPopup);
+    openButton_->setToolTip(tr("Open Database or Models Folder"));
+    openButton_->setMenu(menu);
+    bar->addWidget(openButton_);
+    applyAppearance();
+}
+
+// The toolbar's symbols in the text colour of the appearance.
+void MainWindow::applyAppearance() {
+    const QColor symbols = ui::primaryTextColor(ui::appearanceOf(palette()));
+    openDatabaseItem_->setIcon(ui::symbolIcon("cylinder.split.1x2", symbols));
+    openFolderItem_->setIcon(ui::symbolIcon("swift", symbols));
+    openButton_->setIcon(ui::symbolIcon("folder", symbols));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && openButton_)
+        applyAppearance();
+}
+
+void MainWindow::makeMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     QAction* open = file->addAction(tr("Open Database..."));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, [this] { state_.setShowOpenPanel(true); });
+    QAction* folder = file->addAction(tr("Open Models Folder..."));
+    folder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(folder, &QAction::triggered, this, [this] { state_.setShowFolderPanel(true); });
     file->addSeparator();
     QAction* quit = file->addAction(tr("Quit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
-    connect(&state_, &AppState::schemaChanged, this, &MainWindow::showSchema);
-    connect(&state_, &AppState::selectedTableChanged, this, &MainWindow::showSelection);
-    connect(&state_, &AppState::isLoadingChanged, this, &MainWindow::showLoading);
-    connect(&state_, &AppState::errorMessageChanged, this, &MainWindow::showError);
-    connect(&state_, &AppState::showOpenPanelChanged, this, [this] {
-        if (state_.showOpenPanel()) {
-            state_.setShowOpenPanel(false);
-            runOpenPanel();
-        }
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QAction* find = edit->addAction(tr("Filter Tables"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        if (showsDocument())
+            sidebar_->focusFilter();
     });
-    connect(tableList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        const auto& schema = state_.schema();
-        if (schema && row >= 0 && row < static_cast<int>(schema->tables.size()))
-            state_.setSelectedTable(schema->tables[static_cast<std::size_t>(row)]);
-    });
-
-    showSchema();
-    showLoading();
-}
-
-// The canvas with the zoom controls floating over its bottom-right corner.
-QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
-    auto* area = new QWidget(parent);
-    canvas_ = new ERDCanvasView(state_, area);
-    auto* controls = new ZoomControlsView(area);
-    controls->setZoomLevel(state_.zoomLevel());
-    controlsOf_ = controls;
-    area->installEventFilter(this);
-    controls->installEventFilter(this);
-
-    connect(controls, &ZoomControlsView::zoomRequested, canvas_,
-            [this](double zoom, double response, double damping) {
-                canvas_->animateView(zoom, state_.panOffset(), response, damping);
-            });
-    connect(controls, &ZoomControlsView::marqueeToggled, canvas_, &ERDCanvasView::setMarqueeZoomActive);
-    connect(canvas_, &ERDCanvasView::marqueeZoomActiveChanged, controls,
-            &ZoomControlsView::setMarqueeZoomActive);
-    connect(controls, &ZoomControlsView::fitRequested, canvas_, &ERDCanvasView::requestFitToView);
-    connect(controls, &ZoomControlsView::resetRequested, canvas_, [this] {
-        canvas_->animateView(1.0, {0, 0}, resetResponse, resetDamping);
-    });
-    connect(&state_, &AppState::zoomLevelChanged, controls,
-            [this, controls] { controls->setZoomLevel(state_.zoomLevel()); });
-    return area;
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The area resized, or the controls changed their size (the marquee toggle shows "Select").
-    const bool areaResized =
-        event->type() == QEvent::Resize && controlsOf_ && watched == controlsOf_->parent();
-    const bool controlsChanged = event->type() == QEvent::LayoutRequest && watched == controlsOf_;
-    if (areaResized || controlsChanged) {
-        auto* area = static_cast<QWidget*>(controlsOf_->parent());
-        canvas_->setGeometry(area->rect());
-        const QSize size = controlsOf_->sizeHint();
-        controlsOf_->setGeometry(area->width() - size.width() - controlsMargin,
-                                 area->height() - size.height() - controlsMargin, size.width(),
-                                 size.height());
-        controlsOf_->raise();
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showSchema() {
     const auto& schema = state_.schema();
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
-    const QSignalBlocker blocker(tableList_);
-    tableList_->clear();
-    if (schema)
-        for (const auto& table : schema->tables)
-            tableList_->addItem(QString::fromStdString(table.name));
+    pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
+    sourceAction_->setVisible(schema.has_value());
     showSelection();
 }
 
 void MainWindow::showSelection() {
     const auto& schema = state_.schema();
     const auto& selected = state_.selectedTable();
-    int row = -1;
-    if (schema && selected)
-        for (std::size_t i = 0; i < schema->tables.size(); ++i)
-            if (schema->tables[i].id == selected->id) {
-                row = static_cast<int>(i);
-                break;
-            }
-    const QSignalBlocker blocker(tableList_);
-    tableList_->setCurrentRow(row);
-}
-
-void MainWindow::showLoading() {
-    if (state_.isLoading()) {
-        statusBar()->showMessage(tr("Loading..."));
+    if (!schema || !selected) {
+        detailPane_->hide();
         return;
     }
-    const auto& schema = state_.schema();
-    statusBar()->showMessage(schema ? tr("%n table(s)", nullptr, static_cast<int>(schema->tables.size()))
-                                    : QString());
+    // The pane describes the table as the schema now holds it.
+    const TableSchema* table = &*selected;
+    for (const auto& candidate : schema->tables)
+        if (candidate.id == selected->id)
+            table = &candidate;
+    detailPane_->setTable(*table, *schema);
+    if (detailPane_->isHidden()) {
+        // The pane opens at its ideal width, taken from the canvas.
+        const int total = detailSplit_->width();
+        detailPane_->show();
+        detailSplit_->setSizes({std::max(0, total - TableDetailPane::idealWidth), TableDetailPane::idealWidth});
+    }
 }
 
 void MainWindow::showError() {
     const auto& message = state_.errorMessage();
     if (!message)
         return;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"), QString::fromStdString(*message),
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"),
+                                  message->empty() ? tr("An unknown error occurred") : QString::fromStdString(*message),
                                   QMessageBox::Ok, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this] { state_.setErrorMessage(std::nullopt); });
     alert->open();
 }
 
-void MainWindow::runOpenPanel() {
-    if (!openPanel_) {
-        openPanel_ = new QFileDialog(this, tr("Open SQLite Database"));
-        openPanel_->setFileMode(QFileDialog::ExistingFile);
-        openPanel_->setNameFilters(
-            {tr("SQLite databases (*.sqlite *.db *.sqlite3 *.store)"), tr("All files (*)")});
-        connect(openPanel_, &QFileDialog::fileSelected, this,
-                [this](const QString& path) { state_.openDatabase(path); });
+void MainWindow::runDatabaseOpenPanel() {
+    auto* panel = new QFileDialog(this, tr("Open SQLite Database"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters({tr("SQLite databases (*.sqlite *.db *.sqlite3 *.store)"), tr("All files (*)")});
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            state_.openDatabase(path);
+    });
+    panel->open();
+}
+
+void MainWindow::runFolderOpenPanel() {
+    auto* panel = new QFileDialog(this, tr("Open Models Folder"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            state_.openModelsFolder(path);
+    });
+    panel->open();
+}
+
+void MainWindow::handleDroppedURL(const QUrl& url) {
+    const QString path = localPath(url);
+    if (!path.isEmpty())
+        openPath(state_, path.toStdString());
+}
+
+// Laid out again in the new direction off the UI thread; the fit follows the new drawing.
+void MainWindow::directionChanged() {
+    state_.relayout();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) {
+        event->ignore();
+        return;
     }
-    openPanel_->open();
+    event->acceptProposedAction();
+    handleDroppedURL(urls.first());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The area resized, or the controls changed their size (the marquee toggle shows "Select").
+    const bool areaResized = event->type() == QEvent::Resize && controls_ && watched == controls_->parent();
+    const bool controlsChanged = event->type() == QEvent::LayoutRequest && watched == controls_;
+    if (areaResized || controlsChanged)
+        placeZoomControls();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::placeZoomControls() {
+    auto* area = static_cast<QWidget*>(controls_->parent());
+    canvas_->setGeometry(area->rect());
+    const QSize size = controls_->sizeHint();
+    controls_->setGeometry(area->width() - size.width() - controlsInset, area->height() - size.height() - controlsInset,
+                           size.width(), size.height());
+    controls_->raise();
 }
 
 } // namespace ketterly

@@ -1,46 +1,91 @@
 #pragma once
 
-#include <QMainWindow>
+// The application's one window. With no document it shows the welcome screen; with one, the
+// table list beside the diagram (canvas, zoom controls, status bar) and the detail pane of the
+// selected table. The toolbar opens databases and models folders and names the open document;
+// files and folders may be dropped anywhere on it; a veil covers it while a document loads and an
+// alert reports a failed open. It holds almost no state: everything lives in AppState.
 
-class QListWidget;
+#include <QMainWindow>
+#include <QUrl>
+
 class QFileDialog;
+class QSplitter;
+class QStackedLayout;
+class QToolButton;
 
 namespace ketterly {
 
 class AppState;
 class ERDCanvasView;
+class LoadingOverlay;
+class SidebarView;
+class SourceIndicator;
+class StatusBarView;
+class TableDetailPane;
+class WelcomeView;
 class ZoomControlsView;
 
-// The window for now: the loaded tables in a list beside the diagram canvas and its zoom controls,
-// a File menu to open a database, the loading state in the status bar and an alert for a failed
-// open.
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     explicit MainWindow(AppState& state, QWidget* parent = nullptr);
 
     ERDCanvasView* canvas() const { return canvas_; }
-    ZoomControlsView* zoomControls() const { return controlsOf_; }
+    ZoomControlsView* zoomControls() const { return controls_; }
+    SidebarView* sidebar() const { return sidebar_; }
+    StatusBarView* statusBarView() const { return statusBar_; }
+    WelcomeView* welcome() const { return welcome_; }
+    TableDetailPane* detailPane() const { return detailPane_; }
+    LoadingOverlay* loadingOverlay() const { return overlay_; }
+    QToolButton* openMenuButton() const { return openButton_; }
+    SourceIndicator* sourceIndicator() const { return source_; }
+    // Whether the split view (rather than the welcome screen) is showing.
+    bool showsDocument() const;
+
+    // Opens a dropped item: a folder as a models folder, anything else (a file, or nothing at that
+    // path) as a database.
+    void handleDroppedURL(const QUrl& url);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
-    static constexpr int controlsMargin = 12;
-    static constexpr double resetResponse = 0.3, resetDamping = 0.825;
+    static constexpr int controlsInset = 16;
 
+    QWidget* makeDocumentView();
     QWidget* makeCanvasArea(QWidget* parent);
+    void makeToolBar();
+    void makeMenus();
     void showSchema();
     void showSelection();
-    void showLoading();
     void showError();
-    void runOpenPanel();
+    void runDatabaseOpenPanel();
+    void runFolderOpenPanel();
+    void directionChanged();
+    void placeZoomControls();
+    void applyAppearance();
 
     AppState& state_;
-    QListWidget* tableList_ = nullptr;
-    QFileDialog* openPanel_ = nullptr;
+    QStackedLayout* pages_ = nullptr;
+    WelcomeView* welcome_ = nullptr;
+    QWidget* document_ = nullptr;
+    SidebarView* sidebar_ = nullptr;
+    QSplitter* detailSplit_ = nullptr;
     ERDCanvasView* canvas_ = nullptr;
-    ZoomControlsView* controlsOf_ = nullptr;
+    ZoomControlsView* controls_ = nullptr;
+    StatusBarView* statusBar_ = nullptr;
+    TableDetailPane* detailPane_ = nullptr;
+    LoadingOverlay* overlay_ = nullptr;
+    QToolButton* openButton_ = nullptr;
+    QAction* openDatabaseItem_ = nullptr;
+    QAction* openFolderItem_ = nullptr;
+    SourceIndicator* source_ = nullptr;
+    QAction* sourceAction_ = nullptr;
 };
 
 } // namespace ketterly

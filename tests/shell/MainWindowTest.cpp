@@ -3,90 +3,450 @@
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
+#include "shell/LoadingOverlay.h"
+#include "shell/SidebarView.h"
+#include "shell/SourceIndicator.h"
+#include "shell/StatusBarView.h"
+#include "shell/TableDetailPane.h"
+#include "shell/WelcomeView.h"
 #include "support/TestDatabase.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QListWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 using namespace ketterly;
 using ketterly::test::TempDir;
 
+namespace {
+
+// Three tables: order_items -> orders -> customers.
+constexpr const char* shopSql = "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                                "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER "
+                                "REFERENCES customers(id), placed_at TEXT);"
+                                "CREATE TABLE order_items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES "
+                                "orders(id), note TEXT REFERENCES orders(id));";
+
+} // namespace
+
 class MainWindowTest : public ::testing::Test {
   protected:
-    void open(const std::string& path) {
+    bool open(const std::string& path) {
         QSignalSpy finished(&state, &AppState::openFinished);
-        state.openDatabase(QString::fromStdString(path));
-        ASSERT_TRUE(finished.wait(10000));
+        openPath(path);
+        return finished.wait(20000) && finished.first().first().toBool();
     }
+    void openPath(const std::string& path) { window.handleDroppedURL(QUrl::fromLocalFile(QString::fromStdString(path))); }
+    std::string shop() {
+        const std::string path = dir.file("shop.db");
+        if (!test::fileExists(path))
+            test::runSql(path, shopSql);
+        return path;
+    }
+    // Drops `urls` on the widget as a file manager would; whether the drop was accepted.
+    static bool drop(QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint point = target->rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    }
+    // Waits until the canvas's animations have come to rest (zoom and pan stop changing).
+    void settle() {
+        double zoom = -1;
+        Size pan{-1, -1};
+        (void)QTest::qWaitFor(
+            [&] {
+                QTest::qWait(150);
+                const bool still = state.zoomLevel() == zoom && state.panOffset() == pan;
+                zoom = state.zoomLevel();
+                pan = state.panOffset();
+                return still;
+            },
+            5000);
+    }
+
     TempDir dir;
     AppState state;
     MainWindow window{state};
 };
 
-TEST_F(MainWindowTest, ListsTheTablesAndFollowsTheSelection) {
+TEST_F(MainWindowTest, ShowsTheWelcomeScreenUntilADocumentIsOpen) {
     window.show();
-    test::runSql(dir.file("shop.db"),
-                 "CREATE TABLE orders(id); CREATE TABLE customers(id); CREATE TABLE items(id);");
-    open(dir.file("shop.db"));
-    EXPECT_EQ(window.windowTitle(), "shop.db");
-    auto* list = window.findChild<QListWidget*>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), "customers");
-    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_FALSE(window.showsDocument());
+    EXPECT_TRUE(window.welcome()->isVisible());
+    EXPECT_FALSE(window.sourceIndicator()->isVisible());
+    EXPECT_EQ(window.windowTitle(), "Ketterly");
 
-    list->setCurrentRow(2);
-    EXPECT_EQ(state.selectedTable()->name, "orders");
-    state.setSelectedTable(state.schema()->tables[1]);
-    EXPECT_EQ(list->currentRow(), 1);
+    ASSERT_TRUE(open(shop()));
+    EXPECT_TRUE(window.showsDocument());
+    EXPECT_FALSE(window.welcome()->isVisible());
+    EXPECT_EQ(window.windowTitle(), "shop.db");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.sourceIndicator()->isVisible(); }, 2000));
+    EXPECT_EQ(window.sourceIndicator()->name(), "shop.db");
+    EXPECT_FALSE(window.sourceIndicator()->isModelsFolder());
 }
 
-TEST_F(MainWindowTest, CtrlOAsksForTheOpenPanelAndShowsItWithoutBlocking) {
+TEST_F(MainWindowTest, TheSidebarListsTheTablesAndSharesTheSelection) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    SidebarView* sidebar = window.sidebar();
+    EXPECT_EQ(sidebar->header()->text(), "Tables (3)");
+    QListView* list = sidebar->list();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "customers");
+    EXPECT_EQ(list->currentIndex().row(), 0); // an open selects the first table
+    EXPECT_TRUE(window.detailPane()->isVisible());
+
+    list->setCurrentIndex(list->model()->index(2, 0));
+    EXPECT_EQ(state.selectedTable()->name, "orders");
+    state.setSelectedTable(state.schema()->tables[1]);
+    EXPECT_EQ(list->selectionModel()->selectedRows().first().row(), 1);
+
+    state.setSelectedTable(std::nullopt);
+    EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    EXPECT_FALSE(window.detailPane()->isVisible());
+}
+
+TEST_F(MainWindowTest, RowTextsAndHelpTexts) {
+    EXPECT_EQ(TableRowDelegate::foreignKeysHelp(1), "Has 1 foreign key");
+    EXPECT_EQ(TableRowDelegate::foreignKeysHelp(2), "Has 2 foreign keys");
+    EXPECT_EQ(TableRowDelegate::foreignKeysHelp(0), "Has 0 foreign keys");
+
+    window.show();
+    test::runSql(dir.file("one.db"), "CREATE TABLE solo(only_column);");
+    ASSERT_TRUE(open(dir.file("one.db")));
+    EXPECT_EQ(window.statusBarView()->tablesText(), "1 Tables");
+    EXPECT_EQ(TableRowDelegate::columnsText(state.schema()->tables.at(0)), "1 columns");
+    EXPECT_EQ(window.statusBarView()->directionPicker()->toolTip(), "Layout Direction: Top to Bottom");
+}
+
+TEST_F(MainWindowTest, TheArrowOfARowWithKeysTellsHowMany) {
+    window.resize(1000, 700);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_FALSE(state.showOpenPanel()); // the window took the request
+    ASSERT_TRUE(open(shop()));
+    QListView* list = window.sidebar()->list();
+    auto helpAt = [&](int row, bool onArrow) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint point = onArrow ? QPoint(rect.right() - 12, rect.center().y()) : rect.center();
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Rows: customers (no key), order_items (two), orders (one).
+    EXPECT_EQ(helpAt(0, true), "");
+    EXPECT_EQ(helpAt(1, true), "Has 2 foreign keys");
+    EXPECT_EQ(helpAt(2, true), "Has 1 foreign key");
+    EXPECT_EQ(helpAt(2, false), ""); // the help belongs to the arrow
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindowTest, AnEmptySchemaShowsZeroEverywhere) {
+    window.show();
+    test::runSql(dir.file("empty.db"), "CREATE VIEW summary AS SELECT 1 AS one;");
+    ASSERT_TRUE(open(dir.file("empty.db")));
+    EXPECT_TRUE(window.showsDocument());
+    EXPECT_EQ(window.sidebar()->header()->text(), "Tables (0)");
+    EXPECT_EQ(window.statusBarView()->tablesText(), "0 Tables");
+    EXPECT_EQ(window.statusBarView()->relationshipsText(), "0 Relationships");
+    EXPECT_TRUE(window.statusBarView()->legend()->counts().empty());
+    EXPECT_FALSE(window.detailPane()->isVisible());
+}
+
+TEST_F(MainWindowTest, TheStatusBarCountsAndTheLegendFollowTheSchema) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    EXPECT_EQ(window.statusBarView()->tablesText(), "3 Tables");
+    EXPECT_EQ(window.statusBarView()->relationshipsText(),
+              QString::number(state.schema()->relationships.size()) + " Relationships");
+    int counted = 0;
+    TableColor previous = TableColor::pink;
+    for (const auto& [color, count] : window.statusBarView()->legend()->counts()) {
+        EXPECT_GT(count, 0);
+        EXPECT_GE(static_cast<int>(color), static_cast<int>(previous)); // pink, yellow, blue, green
+        previous = color;
+        counted += count;
+    }
+    EXPECT_EQ(counted, 3);
+}
+
+TEST_F(MainWindowTest, DropsOpenTheFirstItemFoldersAsModelsAndMissingPathsAsDatabases) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+
+    // Three files: only the first opens.
+    test::runSql(dir.file("first.db"), "CREATE TABLE alpha(id);");
+    test::runSql(dir.file("second.db"), "CREATE TABLE beta(id);");
+    QSignalSpy finished(&state, &AppState::openFinished);
+    EXPECT_TRUE(drop(window.sidebar()->list()->viewport(),
+                     {QUrl::fromLocalFile(QString::fromStdString(dir.file("first.db"))),
+                      QUrl::fromLocalFile(QString::fromStdString(dir.file("second.db"))),
+                      QUrl::fromLocalFile(QString::fromStdString(dir.file("shop.db")))}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(state.schema()->fileName, "first.db");
+    QTest::qWait(200);
+    EXPECT_EQ(finished.size(), 1);
+
+    // An empty list is refused and changes nothing.
+    EXPECT_FALSE(drop(window.canvas(), {}));
+
+    // A folder named like a database is a models folder.
+    const std::string folder = dir.file("Models.db");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    test::writeFile(folder + "/Item.swift", "@Model\nfinal class Item {\n    var name: String\n}\n");
+    finished.clear();
+    EXPECT_TRUE(drop(window.canvas(), {QUrl::fromLocalFile(QString::fromStdString(folder))}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(state.sourceType(), SourceType::modelsFolder);
+    EXPECT_TRUE(window.sourceIndicator()->isModelsFolder());
+    EXPECT_EQ(state.schema()->tables.at(0).name, "Item");
+
+    // Nothing at the path: the database open reports it.
+    finished.clear();
+    EXPECT_TRUE(drop(window.canvas(), {QUrl::fromLocalFile(QString::fromStdString(dir.file("gone.db")))}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_TRUE(state.errorMessage().has_value());
+    EXPECT_EQ(state.schema()->tables.at(0).name, "Item"); // the document stays
+}
+
+TEST_F(MainWindowTest, TheWelcomeScreenHandsItsDropAndButtonsToTheWindow) {
+    window.show();
+    QSignalSpy finished(&state, &AppState::openFinished);
+    EXPECT_TRUE(drop(window.welcome(), {QUrl::fromLocalFile(QString::fromStdString(shop()))}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(window.showsDocument());
+
+    window.welcome()->openFolderRequested();
     auto* panel = window.findChild<QFileDialog*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->nameFilters().first(), "SQLite databases (*.sqlite *.db *.sqlite3 *.store)");
+    EXPECT_EQ(panel->windowTitle(), "Open Models Folder");
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
     panel->reject();
+}
+
+TEST_F(MainWindowTest, CtrlOAsksForThePanelWithOrWithoutADocumentAndEachRequestShowsOne) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto panels = [&] {
+        int visible = 0;
+        for (auto* panel : window.findChildren<QFileDialog*>())
+            if (panel->isVisible() && panel->windowTitle() == "Open SQLite Database")
+                ++visible;
+        return visible;
+    };
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(state.showOpenPanel()); // the window took the request
+    EXPECT_EQ(panels(), 1);
+    auto* panel = window.findChild<QFileDialog*>();
+    EXPECT_EQ(panel->nameFilters().first(), "SQLite databases (*.sqlite *.db *.sqlite3 *.store)");
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+
+    state.setShowOpenPanel(true); // a second request while the first panel is open
+    EXPECT_EQ(panels(), 2);
+    for (auto* open : window.findChildren<QFileDialog*>())
+        open->reject();
+
+    ASSERT_TRUE(open(shop()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed panels go
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(panels(), 1);
+    for (auto* open : window.findChildren<QFileDialog*>())
+        open->reject();
 }
 
 TEST_F(MainWindowTest, AFailedOpenShowsTheAlertAndOkClearsTheMessage) {
     window.show();
-    open(dir.file("missing.db"));
+    test::writeFile(dir.file("notes.db"), "just some text, not a database");
+    EXPECT_FALSE(open(dir.file("notes.db")));
     auto* alert = window.findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), "Error");
     EXPECT_EQ(alert->text().toStdString(), *state.errorMessage());
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(state.errorMessage());
+}
+
+TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome) {
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(open(shop()));
+    settle();
+    const auto before = state.schema()->tables;
+
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    window.statusBarView()->directionButton(LayoutDirection::leftToRight)->click();
+    EXPECT_EQ(state.layoutDirection(), LayoutDirection::leftToRight);
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_NE(state.schema()->tables, before); // laid out again, as columns
+    EXPECT_EQ(window.statusBarView()->directionPicker()->toolTip(), "Layout Direction: Left to Right");
+    settle();
+    const double zoom = state.zoomLevel();
+    const Size pan = state.panOffset();
+    window.canvas()->fitToView(window.canvas()->size());
+    EXPECT_DOUBLE_EQ(state.zoomLevel(), zoom);
+    EXPECT_NEAR(state.panOffset().width, pan.width, 1e-6);
+    EXPECT_NEAR(state.panOffset().height, pan.height, 1e-6);
+
+    for (auto* button : window.zoomControls()->findChildren<QAbstractButton*>())
+        if (button->toolTip().startsWith("Reset"))
+            button->click();
+    settle();
+    EXPECT_DOUBLE_EQ(state.zoomLevel(), 1.0);
+    EXPECT_EQ(state.panOffset(), (Size{0, 0}));
+}
+
+TEST_F(MainWindowTest, TheFilterNarrowsTheListOnlyAndEnterRevealsTheTable) {
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(open(shop()));
+    settle();
+    const std::size_t drawn = window.canvas()->displayedTables().size();
+
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* filter = window.sidebar()->filterField();
+    EXPECT_TRUE(filter->hasFocus());
+    QTest::keyClicks(filter, "ORDER");
+    EXPECT_EQ(window.sidebar()->header()->text(), "Tables (2 of 3)");
+    EXPECT_EQ(window.sidebar()->list()->model()->rowCount(), 2);
+    EXPECT_EQ(window.canvas()->displayedTables().size(), drawn); // the diagram keeps every table
+    EXPECT_EQ(state.selectedTable()->name, "customers");          // filtered out, still selected
+
+    // Far off screen, Enter selects the first row shown and pans to it, keeping the zoom.
+    state.setPanOffset({-20000, -20000});
+    const double zoom = state.zoomLevel();
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(state.selectedTable()->name, "order_items");
+    settle();
+    EXPECT_DOUBLE_EQ(state.zoomLevel(), zoom);
+    EXPECT_NE(state.panOffset(), (Size{-20000, -20000}));
+    EXPECT_FALSE(window.canvas()->revealTable(state.selectedTable()->id)); // now in view
+
+    filter->clear();
+    EXPECT_EQ(window.sidebar()->header()->text(), "Tables (3)");
 }
 
 TEST_F(MainWindowTest, TheZoomControlsKeepToTheCanvasCornerWhenTheyGrow) {
     window.resize(1000, 700);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(open(shop()));
     ZoomControlsView* controls = window.zoomControls();
-    ASSERT_NE(controls, nullptr);
     const QWidget* area = controls->parentWidget();
     auto cornered = [&] {
-        return controls->geometry().right() + 1 + 12 == area->width() &&
-               controls->geometry().bottom() + 1 + 12 == area->height() &&
-               controls->size() == controls->sizeHint();
+        return controls->geometry().right() + 1 + 16 == area->width() &&
+               controls->geometry().bottom() + 1 + 16 == area->height() && controls->size() == controls->sizeHint();
     };
-    EXPECT_TRUE(cornered());
+    EXPECT_TRUE(QTest::qWaitFor(cornered, 2000));
     const int narrow = controls->width();
     for (auto* button : controls->findChildren<QAbstractButton*>())
         if (button->toolTip().startsWith("Marquee Zoom"))
             button->click();
     ASSERT_TRUE(window.canvas()->isMarqueeZoomActive());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return controls->width() > narrow && cornered(); }, 2000)); // "Select" shows
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controls->width() > narrow && cornered(); }, 2000)); // "Select"
+}
+
+TEST_F(MainWindowTest, TheOpenMenuOffersBothKindsOfDocument) {
+    QToolButton* button = window.openMenuButton();
+    EXPECT_EQ(button->text(), "Open");
+    EXPECT_EQ(button->toolTip(), "Open Database or Models Folder");
+    ASSERT_NE(button->menu(), nullptr);
+    const auto actions = button->menu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Open Database...");
+    EXPECT_EQ(actions[1]->text(), "Open Models Folder...");
+    window.show();
+    actions[1]->trigger();
+    auto* panel = window.findChild<QFileDialog*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), "Open Models Folder");
+    panel->reject();
+}
+
+// The veil turns on the UI thread while the load runs on its own: a large schema keeps it
+// turning, which it could not if the load held the UI thread.
+TEST_F(MainWindowTest, TheLoadingVeilKeepsTurningWhileALargeSchemaLoads) {
+    window.show();
+    // Hubs, chains of eight and a few mutual pairs: about a second of loading and layout here.
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < 2000; ++i) {
+        sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, a TEXT, b TEXT";
+        if (i >= 40)
+            sql += ", hub_id INTEGER REFERENCES t" + std::to_string(i % 40) + "(id)";
+        if (i >= 40 && i % 8 != 0)
+            sql += ", previous_id INTEGER REFERENCES t" + std::to_string(i - 1) + "(id)";
+        if (i >= 40 && i % 97 == 0)
+            sql += ", partner_id INTEGER REFERENCES t" + std::to_string(i + 1) + "(id)";
+        sql += ");";
+    }
+    sql += "COMMIT;";
+    test::runSql(dir.file("large.db"), sql);
+
+    QSignalSpy finished(&state, &AppState::openFinished);
+    QElapsedTimer clock;
+    clock.start();
+    openPath(dir.file("large.db"));
+    EXPECT_TRUE(window.loadingOverlay()->isVisible());
+    EXPECT_EQ(window.loadingOverlay()->geometry(), window.centralWidget()->rect());
+    int turns = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            turns = window.loadingOverlay()->turns();
+            return !finished.isEmpty();
+        },
+        60000);
+    ASSERT_FALSE(finished.isEmpty());
+    ASSERT_TRUE(finished.first().first().toBool());
+    // Twelve steps a second; a third of them is plenty on a busy machine, none if the UI thread hung.
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(turns, std::max<qint64>(1, elapsed * 12 / 1000 / 3)) << elapsed << " ms";
+    EXPECT_FALSE(window.loadingOverlay()->isVisible());
+}
+
+TEST_F(MainWindowTest, TheWindowFollowsTheAppearanceLive) {
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    StatusBarView* bar = window.statusBarView();
+    auto barBackground = [&] { return bar->grab().toImage().pixelColor(bar->width() / 2, 3); };
+    auto headerColour = [&] { return window.sidebar()->header()->palette().color(QPalette::WindowText); };
+    const QPalette original = QApplication::palette();
+    EXPECT_GT(barBackground().lightnessF(), 0.5);
+    EXPECT_EQ(headerColour(), ui::secondaryTextColor(Appearance::light));
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(40, 40, 43));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    QApplication::setPalette(dark);
+    QApplication::processEvents(); // the change reaches the widgets as posted events
+    EXPECT_LT(barBackground().lightnessF(), 0.5);
+    EXPECT_EQ(headerColour(), ui::secondaryTextColor(Appearance::dark));
+
+    QApplication::setPalette(original);
+    QApplication::processEvents();
+    EXPECT_GT(barBackground().lightnessF(), 0.5);
 }

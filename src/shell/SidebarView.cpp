@@ -1,0 +1,304 @@
+#include "shell/SidebarView.h"
+
+#include "app/AppState.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace ketterly {
+
+namespace {
+
+constexpr int rowPadding = 2;     // above and below a row's content
+constexpr int sideInset = 8;      // from the row's edges to the dot and to the arrow
+constexpr int spacing = 8;        // between the dot, the texts and the arrow
+constexpr double dotSize = 10;
+constexpr double arrowSize = 10;
+constexpr int linesSpacing = 1;   // between the name and the column count
+constexpr double nameSize = 12;
+constexpr double countSize = 10;
+
+} // namespace
+
+TableListModel::TableListModel(AppState& state, QObject* parent) : QAbstractListModel(parent), state_(state) {
+    connect(&state_, &AppState::schemaChanged, this, &TableListModel::rebuild);
+    rebuild();
+}
+
+int TableListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+QVariant TableListModel::data(const QModelIndex& index, int role) const {
+    const auto& schema = state_.schema();
+    if (!schema || !index.isValid() || index.row() >= static_cast<int>(shown_.size()))
+        return {};
+    const std::size_t tableIndex = shown_[static_cast<std::size_t>(index.row())];
+    const TableSchema& table = schema->tables[tableIndex];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(table.name);
+    case TableIndexRole:
+        return QVariant::fromValue(static_cast<qulonglong>(tableIndex));
+    default:
+        return {};
+    }
+}
+
+void TableListModel::setFilter(const QString& text) {
+    if (text == filter_)
+        return;
+    filter_ = text;
+    rebuild();
+}
+
+int TableListModel::totalCount() const {
+    const auto& schema = state_.schema();
+    return schema ? static_cast<int>(schema->tables.size()) : 0;
+}
+
+int TableListModel::rowOf(std::size_t tableIndex) const {
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), tableIndex);
+    return found != shown_.end() && *found == tableIndex ? static_cast<int>(found - shown_.begin()) : -1;
+}
+
+void TableListModel::rebuild() {
+    beginResetModel();
+    shown_.clear();
+    if (const auto& schema = state_.schema()) {
+        const QString needle = filter_.trimmed();
+        for (std::size_t i = 0; i < schema->tables.size(); ++i)
+            if (needle.isEmpty() ||
+                QString::fromStdString(schema->tables[i].name).contains(needle, Qt::CaseInsensitive))
+                shown_.push_back(i);
+    }
+    endResetModel();
+}
+
+TableRowDelegate::TableRowDelegate(AppState& state, QObject* parent) : QStyledItemDelegate(parent), state_(state) {}
+
+QString TableRowDelegate::columnsText(const TableSchema& table) {
+    return QString::number(table.columns.size()) + QStringLiteral(" columns");
+}
+
+QString TableRowDelegate::foreignKeysHelp(std::size_t count) {
+    return QStringLiteral("Has %1 foreign key%2").arg(count).arg(count == 1 ? "" : "s");
+}
+
+QRectF TableRowDelegate::arrowRect(const QRect& row) {
+    return {row.right() + 1 - sideInset - arrowSize, row.center().y() + 0.5 - arrowSize / 2, arrowSize, arrowSize};
+}
+
+QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    const QFontMetrics name(ui::monospacedFont(nameSize, QFont::Medium));
+    const QFontMetrics count(ui::systemFont(countSize));
+    const int height = rowPadding + name.height() + linesSpacing + count.height() + rowPadding;
+    return {option.rect.width() > 0 ? option.rect.width() : SidebarView::idealWidth, height + 6};
+}
+
+void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const auto& schema = state_.schema();
+    if (!schema)
+        return;
+    const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
+    if (tableIndex >= schema->tables.size())
+        return;
+    const TableSchema& table = schema->tables[tableIndex];
+
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+
+    const Appearance appearance = ui::appearanceOf(widget ? widget->palette() : QApplication::palette());
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor primary = selected ? option.palette.color(QPalette::HighlightedText) : ui::primaryTextColor(appearance);
+    const QColor secondary = selected ? ui::withOpacity(primary, 0.75) : ui::secondaryTextColor(appearance);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect;
+    const double centreY = row.center().y() + 0.5;
+
+    // The dot: the table's fill with a hairline of its header colour.
+    const QRectF dot(row.left() + sideInset, centreY - dotSize / 2, dotSize, dotSize);
+    painter->setPen(QPen(ui::tableHeaderColor(table.color, appearance), 1));
+    painter->setBrush(ui::tableFillColor(table.color, appearance));
+    painter->drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
+
+    const bool hasKeys = !table.foreignKeys.empty();
+    const double textLeft = dot.right() + spacing;
+    const double textRight = hasKeys ? arrowRect(row).left() - spacing : row.right() + 1 - sideInset;
+    const QFont nameFont = ui::monospacedFont(nameSize, QFont::Medium);
+    const QFont countFont = ui::systemFont(countSize);
+    const QFontMetricsF nameMetrics(nameFont), countMetrics(countFont);
+    const double textHeight = nameMetrics.height() + linesSpacing + countMetrics.height();
+    const double top = centreY - textHeight / 2;
+    const double width = std::max(0.0, textRight - textLeft);
+
+    painter->setFont(nameFont);
+    painter->setPen(primary);
+    painter->drawText(QRectF(textLeft, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(QString::fromStdString(table.name), Qt::ElideRight, width));
+    painter->setFont(countFont);
+    painter->setPen(secondary);
+    painter->drawText(QRectF(textLeft, top + nameMetrics.height() + linesSpacing, width, countMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, columnsText(table));
+
+    if (hasKeys)
+        ui::drawSymbol(*painter, "arrow.right.circle", arrowRect(row), secondary);
+    painter->restore();
+}
+
+bool TableRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+    const auto& schema = state_.schema();
+    if (event->type() == QEvent::ToolTip && schema) {
+        const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
+        if (tableIndex < schema->tables.size()) {
+            const auto& keys = schema->tables[tableIndex].foreignKeys;
+            if (!keys.empty() && arrowRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), foreignKeysHelp(keys.size()), view);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setMinimumWidth(minimumWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(6);
+
+    filter_ = new QLineEdit(this);
+    filter_->setPlaceholderText(tr("Filter tables"));
+    filter_->setClearButtonEnabled(true);
+    filter_->setToolTip(tr("Show only the tables whose name contains this text (Ctrl+F)"));
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(8, 0, 8, 0);
+    filterRow->addWidget(filter_);
+    layout->addLayout(filterRow);
+
+    header_ = new QLabel(this);
+    header_->setObjectName("sidebarHeader");
+    header_->setFont(ui::systemFont(11, QFont::DemiBold));
+    header_->setContentsMargins(12, 4, 8, 0);
+    layout->addWidget(header_);
+
+    model_ = new TableListModel(state_, this);
+    list_ = new QListView(this);
+    list_->setModel(model_);
+    list_->setItemDelegate(new TableRowDelegate(state_, list_));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setUniformItemSizes(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(list_, 1);
+
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = list_->selectionModel()->selectedRows();
+        if (rows.isEmpty()) {
+            state_.setSelectedTable(std::nullopt);
+            return;
+        }
+        choose(rows.first());
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        showSelection();
+        updateHeader();
+    });
+    connect(&state_, &AppState::selectedTableChanged, this, &SidebarView::showSelection);
+    connect(filter_, &QLineEdit::textChanged, model_, &TableListModel::setFilter);
+    connect(filter_, &QLineEdit::returnPressed, this, &SidebarView::chooseFromFilter);
+    showSelection();
+    updateHeader();
+}
+
+QSize SidebarView::sizeHint() const {
+    return {idealWidth, QWidget::sizeHint().height()};
+}
+
+void SidebarView::focusFilter() {
+    filter_->setFocus(Qt::ShortcutFocusReason);
+    filter_->selectAll();
+}
+
+void SidebarView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateHeader();
+}
+
+void SidebarView::showSelection() {
+    const auto& schema = state_.schema();
+    const auto& selected = state_.selectedTable();
+    int row = -1;
+    if (schema && selected)
+        for (std::size_t i = 0; i < schema->tables.size(); ++i)
+            if (schema->tables[i].id == selected->id) {
+                row = model_->rowOf(i);
+                break;
+            }
+    const QSignalBlocker blocker(list_->selectionModel());
+    if (row < 0) {
+        list_->selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_->index(row);
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        list_->scrollTo(index);
+    }
+    list_->viewport()->update();
+}
+
+void SidebarView::updateHeader() {
+    const int total = model_->totalCount();
+    const int shown = model_->rowCount();
+    header_->setText(model_->filter().trimmed().isEmpty() ? QStringLiteral("Tables (%1)").arg(total)
+                                                          : QStringLiteral("Tables (%1 of %2)").arg(shown).arg(total));
+    QPalette palette = header_->palette();
+    palette.setColor(QPalette::WindowText, ui::secondaryTextColor(ui::appearanceOf(this->palette())));
+    header_->setPalette(palette);
+}
+
+void SidebarView::choose(const QModelIndex& index) {
+    const auto& schema = state_.schema();
+    if (!schema || !index.isValid())
+        return;
+    const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
+    if (tableIndex >= schema->tables.size())
+        return;
+    state_.setSelectedTable(schema->tables[tableIndex]);
+    emit tableChosen();
+}
+
+void SidebarView::chooseFromFilter() {
+    if (model_->rowCount() == 0)
+        return;
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        emit tableChosen(); // the selected table is among the rows shown
+        return;
+    }
+    list_->selectionModel()->setCurrentIndex(model_->index(0), QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace ketterly

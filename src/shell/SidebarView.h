@@ -1,0 +1,112 @@
+#pragma once
+
+// The list of the document's tables beside the diagram: a colour dot, the name and the column
+// count per row, an arrow for tables that hold foreign keys, one selection shared with the canvas
+// through AppState, and a filter field that narrows the rows without touching the diagram.
+
+// moc cannot parse the standard library's concepts; it needs none of these declarations.
+#ifndef Q_MOC_RUN
+#include "model/DatabaseSchema.h"
+#endif
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace ketterly {
+
+class AppState;
+
+// The tables of the loaded schema whose names contain the filter text, ignoring letter case, in
+// schema order. Each row's display text is the table's name; its index in schema.tables is under
+// TableIndexRole.
+class TableListModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    static constexpr int TableIndexRole = Qt::UserRole + 1;
+
+    explicit TableListModel(AppState& state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setFilter(const QString& text);
+    const QString& filter() const { return filter_; }
+    int totalCount() const;
+    // The row showing the table at `tableIndex` of the schema, or -1 when it is filtered out.
+    int rowOf(std::size_t tableIndex) const;
+
+  private:
+    void rebuild();
+
+    AppState& state_;
+    QString filter_;
+    std::vector<std::size_t> shown_; // indices into schema.tables
+};
+
+// Paints one row: the dot, the name over the column count, and the foreign-key arrow, whose help
+// text says how many keys the table has.
+class TableRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    TableRowDelegate(AppState& state, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // "Has N foreign key", with a final "s" unless N is 1.
+    static QString foreignKeysHelp(std::size_t count);
+    // The number of columns and " columns", whatever the number.
+    static QString columnsText(const TableSchema& table);
+
+  private:
+    static QRectF arrowRect(const QRect& row);
+
+    AppState& state_;
+};
+
+class SidebarView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int minimumWidth = 200;
+    static constexpr int idealWidth = 220;
+
+    explicit SidebarView(AppState& state, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QListView* list() const { return list_; }
+    QLineEdit* filterField() const { return filter_; }
+    QLabel* header() const { return header_; }
+    TableListModel* model() const { return model_; }
+
+    // Puts the keyboard in the filter field, its text selected.
+    void focusFilter();
+
+  signals:
+    // The user chose a table in the list, or pressed Enter in the filter field: the window brings
+    // the selected table into view.
+    void tableChosen();
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void showSelection();
+    void updateHeader();
+    void choose(const QModelIndex& index);
+    void chooseFromFilter();
+
+    AppState& state_;
+    TableListModel* model_ = nullptr;
+    QLabel* header_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QListView* list_ = nullptr;
+};
+
+} // namespace ketterly
