@@ -8,7 +8,8 @@ packages=(
   libpcre2-dev
   qt6-base-dev libgl-dev qt6-svg-dev bootstrap-icons
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth desktop-file-utils
+  libpng-dev libjpeg62-turbo-dev
+  xvfb xauth desktop-file-utils poppler-utils time
 )
 
 missing=()

@@ -16,13 +16,29 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    if (commandLine->command != CommandLine::Command::window) {
-        QCoreApplication app(argc, argv);
+    const auto runCommand = [&] {
         std::string out, err;
         const int status = runHeadless(*commandLine, out, err);
         std::cout << out << std::flush;
         std::cerr << err << std::flush;
         return status;
+    };
+    if (commandLine->command == CommandLine::Command::exportDiagram) {
+        // Drawing needs fonts, not a screen: export works with no display at all.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Scripts read standard error for the one line of our own reason; the toolkit's remarks
+        // about the environment (a missing runtime directory, say) would only be noise there.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::cerr << message.toStdString() << "\n";
+        });
+        QGuiApplication app(argc, argv);
+        return runCommand();
+    }
+    if (commandLine->command != CommandLine::Command::window) {
+        QCoreApplication app(argc, argv);
+        return runCommand();
     }
 
     QApplication app(argc, argv);

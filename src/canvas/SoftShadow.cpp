@@ -109,7 +109,8 @@ ShadowTile makeTile(double blurPixels, double radiusPixels, const QColor& color)
 
 const ShadowTile& tileFor(double blur, double cornerRadius, const QColor& color, double scale) {
     using Key = std::tuple<long, long, QRgb, long>;
-    static std::map<Key, ShadowTile> tiles;
+    // Per thread: exports draw on a worker while the canvas paints.
+    thread_local std::map<Key, ShadowTile> tiles;
     const long steps = std::max(1L, std::lround(scale / scaleStep));
     const Key key{std::lround(blur * 1000), std::lround(cornerRadius * 1000), color.rgba(), steps};
     auto found = tiles.find(key);

@@ -120,7 +120,8 @@ struct ShapedKeyHash {
 
 // Node-based, so references stay valid while a node is painted; trimmed only between nodes.
 std::unordered_map<ShapedKey, ShapedText, ShapedKeyHash>& shapedTexts() {
-    static std::unordered_map<ShapedKey, ShapedText, ShapedKeyHash> cache;
+    // Per thread: exports draw on a worker while the canvas paints.
+    thread_local std::unordered_map<ShapedKey, ShapedText, ShapedKeyHash> cache;
     return cache;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "cli/JsonWriter.h"
+#include "shell/DiagramExport.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -161,12 +162,10 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
     case CommandLine::Command::version:
         out += std::string("ketterly ") + KETTERLY_VERSION + "\n";
         return 0;
-    case CommandLine::Command::exportDiagram:
-        err += "ketterly: --export is not available yet\n";
-        return 2;
     case CommandLine::Command::window:
         return 0;
     case CommandLine::Command::json:
+    case CommandLine::Command::exportDiagram:
         break;
     }
 
@@ -185,7 +184,21 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         err += state.errorMessage().value_or("The document could not be opened.") + "\n";
         return 1;
     }
-    out += documentJson(state).serialize();
+    if (commandLine.command == CommandLine::Command::json) {
+        out += documentJson(state).serialize();
+        return 0;
+    }
+    const QString target = QString::fromStdString(commandLine.exportPath);
+    const auto format = exportFormatForFile(target);
+    if (!format) { // refused while parsing already
+        err += "ketterly: unknown export format\n";
+        return 2;
+    }
+    const auto written = writeExportFile(ExportDrawing(*state.schema(), commandLine.appearance), *format, target);
+    if (!written) {
+        err += written.error().message.toStdString() + "\n";
+        return 1;
+    }
     return 0;
 }
 

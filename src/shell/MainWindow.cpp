@@ -4,6 +4,7 @@
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
 #include "cli/CommandLine.h"
+#include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     connect(&state_, &AppState::isLoadingChanged, this, [this] { overlay_->setLoading(state_.isLoading()); });
     connect(&state_, &AppState::errorMessageChanged, this, &MainWindow::showError);
     connect(&state_, &AppState::layoutDirectionChanged, this, &MainWindow::directionChanged);
+    connect(&state_, &AppState::viewModeChanged, this, &MainWindow::showExportAction);
     connect(&state_, &AppState::relayoutFinished, this, [this] { canvas_->requestFitToView(); });
     // A request for a panel is taken at once, so that a second request while one is open shows a
     // second panel.
@@ -174,7 +176,40 @@ void MainWindow::makeToolBar() {
     openButton_->setToolTip(tr("Open Database or Models Folder"));
     openButton_->setMenu(menu);
     bar->addWidget(openButton_);
+
+    exportSeparator_ = bar->addSeparator();
+    exportAction_ = bar->addAction(tr("Export"));
+    exportAction_->setObjectName("exportAction");
+    exportAction_->setToolTip(tr("Export Diagram as Image"));
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(exportAction_)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(exportAction_, &QAction::triggered, this, &MainWindow::exportDiagram);
     applyAppearance();
+}
+
+// Export draws the diagram, so it is offered only while one is shown.
+void MainWindow::showExportAction() {
+    const bool shown = state_.schema().has_value() && state_.viewMode() == ViewMode::erd;
+    exportSeparator_->setVisible(shown);
+    exportAction_->setVisible(shown);
+}
+
+ExportSheetView* MainWindow::exportSheet() const {
+    return exportSheet_;
+}
+
+void MainWindow::exportDiagram() {
+    const auto& schema = state_.schema();
+    if (!schema)
+        return;
+    auto drawing = std::make_shared<const ExportDrawing>(*schema, ui::appearanceOf(palette()));
+    if (drawing->size().isEmpty())
+        return;
+    if (exportSheet_)
+        exportSheet_->deleteLater();
+    exportSheet_ = new ExportSheetView(std::move(drawing), schema->fileName, this);
+    exportSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    exportSheet_->open();
 }
 
 // The toolbar's symbols in the text colour of the appearance.
@@ -183,6 +218,7 @@ void MainWindow::applyAppearance() {
     openDatabaseItem_->setIcon(ui::symbolIcon("cylinder.split.1x2", symbols));
     openFolderItem_->setIcon(ui::symbolIcon("swift", symbols));
     openButton_->setIcon(ui::symbolIcon("folder", symbols));
+    exportAction_->setIcon(ui::symbolIcon("square.and.arrow.up", symbols));
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -218,6 +254,7 @@ void MainWindow::showSchema() {
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
     pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
     sourceAction_->setVisible(schema.has_value());
+    showExportAction();
     showSelection();
 }
 

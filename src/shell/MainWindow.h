@@ -7,6 +7,7 @@
 // alert reports a failed open. It holds almost no state: everything lives in AppState.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 class QFileDialog;
@@ -18,6 +19,7 @@ namespace ketterly {
 
 class AppState;
 class ERDCanvasView;
+class ExportSheetView;
 class LoadingOverlay;
 class SidebarView;
 class SourceIndicator;
@@ -42,6 +44,13 @@ class MainWindow : public QMainWindow {
     SourceIndicator* sourceIndicator() const { return source_; }
     // Whether the split view (rather than the welcome screen) is showing.
     bool showsDocument() const;
+    QAction* exportAction() const { return exportAction_; }
+    // The export sheet last presented, while it exists.
+    ExportSheetView* exportSheet() const;
+
+    // Draws the whole diagram in the window's appearance and presents the export sheet; does
+    // nothing without a document.
+    void exportDiagram();
 
     // Opens a dropped item: a folder as a models folder, anything else (a file, or nothing at that
     // path) as a database.
@@ -69,6 +78,7 @@ class MainWindow : public QMainWindow {
     void directionChanged();
     void placeZoomControls();
     void applyAppearance();
+    void showExportAction();
 
     AppState& state_;
     QStackedLayout* pages_ = nullptr;
@@ -86,6 +96,9 @@ class MainWindow : public QMainWindow {
     QAction* openFolderItem_ = nullptr;
     SourceIndicator* source_ = nullptr;
     QAction* sourceAction_ = nullptr;
+    QAction* exportSeparator_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    QPointer<ExportSheetView> exportSheet_;
 };
 
 } // namespace ketterly

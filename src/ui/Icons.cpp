@@ -105,7 +105,8 @@ int symbolIndex(std::string_view name) {
 const QByteArray& svgText(int index) {
     static std::once_flag initialised;
     std::call_once(initialised, initSymbolResources);
-    static QHash<int, QByteArray> texts;
+    // Per thread, like the caches below: exports draw on a worker while the canvas paints.
+    thread_local QHash<int, QByteArray> texts;
     auto found = texts.find(index);
     if (found == texts.end()) {
         QFile file(QStringLiteral(":/symbols/%1.svg").arg(QLatin1String(symbols[index].file)));
@@ -122,7 +123,7 @@ quint64 tintKey(int index, const QColor& color) {
 }
 
 QSvgRenderer& renderer(int index, const QColor& color) {
-    static std::unordered_map<quint64, std::unique_ptr<QSvgRenderer>> renderers;
+    thread_local std::unordered_map<quint64, std::unique_ptr<QSvgRenderer>> renderers;
     auto& slot = renderers[tintKey(index, color)];
     if (!slot) {
         QByteArray text = svgText(index);
@@ -133,7 +134,7 @@ QSvgRenderer& renderer(int index, const QColor& color) {
 }
 
 const QImage& rasterSymbol(int index, const QColor& color, int pixels) {
-    static QHash<quint64, QImage> images;
+    thread_local QHash<quint64, QImage> images;
     const quint64 key = (tintKey(index, color) << 9) | quint64(pixels);
     auto found = images.find(key);
     if (found == images.end()) {

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -157,7 +159,6 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         {{"--json", "--appearance", "dark", "x.db"}, 2, "ketterly: --appearance", usage},
         {{"--json", "a.db", "b.db"}, 2, "ketterly: one PATH at most", usage},
         {{"--export", "out.gif", "x.db"}, 2, "ketterly: unknown export format '.gif'", usage},
-        {{"--export", "out.png", "x.db"}, 2, "ketterly: --export is not available yet", ""},
         {{"--json", q(dir.file("missing.db"))},
          1,
          "Cannot copy '" + dir.file("missing.db") + "': No such file",
@@ -339,4 +340,46 @@ TEST(CommandLine, TheSampleModelsFolderOpens) {
     EXPECT_EQ(document["tables"].toArray().size(), 7);
     EXPECT_EQ(document["relationships"].toArray().size(), 13);
     EXPECT_EQ(document["routedEdges"].toArray().size(), 13);
+}
+
+TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
+    TempDir dir;
+    const std::string db = dir.file("shop.db");
+    test::runSql(db, "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id));");
+    // No display of any kind, and no platform chosen: export must not need one.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    const struct {
+        const char* file;
+        const char* appearance;
+        const char* magic;
+    } outputs[] = {{"light.png", "light", "\x89PNG"},
+                   {"dark.JPEG", "dark", "\xFF\xD8\xFF"},
+                   {"shop.pdf", "light", "%PDF-"},
+                   {"shop.svg", "dark", "<?xml"}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.file);
+        process.start(KETTERLY_BINARY, {"--export", q(dir.file(o.file)), "--appearance", o.appearance, "--seed", "3",
+                                        q(db)});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.readAllStandardError(), "");
+        EXPECT_TRUE(test::readFile(dir.file(o.file)).starts_with(o.magic));
+    }
+    const QImage dark(q(dir.file("dark.JPEG")));
+    EXPECT_NEAR(qRed(dark.pixel(dark.width() - 10, dark.height() - 10)), 31, 2);
+
+    // A destination that cannot be written: status 1 and one line saying why.
+    const ProcessRun failed = runKetterly({"--export", q(dir.file("shop.db/inside.png")), q(db)});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.starts_with("The diagram could not be saved as \u201cinside.png\u201d: ")) << failed.err;
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    // A database that cannot be read fails as --json does.
+    const ProcessRun missing = runKetterly({"--export", q(dir.file("out.png")), q(dir.file("missing.db"))});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("Cannot copy")) << missing.err;
 }

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
+#include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
@@ -13,6 +14,8 @@
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -22,8 +25,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -449,4 +454,92 @@ TEST_F(MainWindowTest, TheWindowFollowsTheAppearanceLive) {
     QApplication::setPalette(original);
     QApplication::processEvents();
     EXPECT_GT(barBackground().lightnessF(), 0.5);
+}
+
+TEST_F(MainWindowTest, ExportIsOfferedOnlyForADiagramShown) {
+    window.show();
+    auto* bar = window.findChild<QToolBar*>("mainToolBar");
+    ASSERT_NE(bar, nullptr);
+    auto* action = window.exportAction();
+    EXPECT_EQ(action->toolTip(), "Export Diagram as Image");
+    EXPECT_EQ(action->text(), "Export");
+    const auto actions = bar->actions();
+    const auto at = actions.indexOf(action);
+    ASSERT_GT(at, 0);
+    QAction* divider = actions[at - 1];
+    EXPECT_TRUE(divider->isSeparator());
+
+    window.exportDiagram(); // nothing to draw yet
+    EXPECT_EQ(window.exportSheet(), nullptr);
+    EXPECT_FALSE(action->isVisible());
+    ASSERT_TRUE(open(shop()));
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_TRUE(divider->isVisible());
+    state.setViewMode(ViewMode::data);
+    EXPECT_FALSE(action->isVisible());
+    EXPECT_FALSE(divider->isVisible());
+    state.setViewMode(ViewMode::erd);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_TRUE(divider->isVisible());
+}
+
+TEST_F(MainWindowTest, TheExportSheetSuggestsANameWritesTheChosenFormatAndReportsFailures) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    window.exportAction()->trigger();
+    ExportSheetView* sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->exportFormat(), ExportFormat::png);
+    EXPECT_TRUE(sheet->formatButton(ExportFormat::png)->isChecked());
+    EXPECT_LE(sheet->previewView()->width(), 500);
+    EXPECT_LE(sheet->previewView()->height(), 300);
+    EXPECT_TRUE(sheet->saveButton()->isDefault());
+
+    // The dialog follows the format chosen when Save is pressed.
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_EQ(sheet->exportFormat(), ExportFormat::jpeg);
+    sheet->saveButton()->click();
+    QFileDialog* dialog = sheet->saveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"JPEG (*.jpg)"});
+    EXPECT_EQ(dialog->defaultSuffix(), "jpg");
+    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith("/shop.db_erd.jpg"))
+        << dialog->selectedFiles().value(0).toStdString();
+    dialog->reject();
+    EXPECT_TRUE(sheet->isVisible()); // a cancelled dialog leaves the sheet open
+
+    // A failed write: the alert says why and the sheet stays.
+    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
+    const QString blocked = QString::fromStdString(dir.file("shop.db")) + "/inside.png";
+    sheet->writeExportFile(blocked);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.last().first().toString().contains("inside.png"));
+    auto* alert = sheet->findChild<QMessageBox*>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), finished.last().first().toString());
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(sheet->isVisible());
+
+    // A good one writes the format chosen now and closes the sheet.
+    sheet->formatButton(ExportFormat::pdf)->click();
+    const QString target = QString::fromStdString(dir.file("picture.pdf"));
+    sheet->writeExportFile(target);
+    EXPECT_FALSE(sheet->saveButton()->isEnabled()); // busy while the worker writes
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.last().first().toString().isEmpty());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(test::readFile(target.toStdString()).starts_with("%PDF-"));
+}
+
+TEST_F(MainWindowTest, EscapeClosesTheExportSheet) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    window.exportDiagram();
+    QPointer<ExportSheetView> sheet = window.exportSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
 }

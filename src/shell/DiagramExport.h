@@ -1,0 +1,86 @@
+#pragma once
+
+// The whole diagram as a picture: PNG, JPEG, PDF or SVG, drawn by the same node and edge painting
+// as the canvas. Raster images are drawn in horizontal bands and streamed into their encoders, so
+// memory stays bounded however large the diagram; PDF and SVG stay vectors, one page exactly the
+// drawing's size.
+
+// moc cannot parse the standard library's concepts; it needs none of these declarations.
+#ifndef Q_MOC_RUN
+#include "model/DatabaseSchema.h"
+#include "model/Expected.h"
+#include "model/LayoutConfiguration.h"
+#endif
+
+#include <QImage>
+#include <QPainter>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace ketterly {
+
+enum class ExportFormat { png, jpeg, pdf, svg };
+
+inline constexpr ExportFormat allExportFormats[] = {ExportFormat::png, ExportFormat::jpeg, ExportFormat::pdf,
+                                                    ExportFormat::svg};
+
+// "PNG", "JPEG", "PDF", "SVG": what the user sees.
+QString exportFormatText(ExportFormat format);
+// "png", "jpg", "pdf", "svg".
+QString exportFormatExtension(ExportFormat format);
+// From a file name's extension, any letter case: png, jpg, jpeg, pdf, svg.
+std::optional<ExportFormat> exportFormatForFile(const QString& path);
+
+// The save dialog's suggestion: the document's file name whole (its own extension stays), "_erd."
+// and the format's extension; "diagram" stands in for a missing document.
+QString suggestedExportName(const std::optional<std::string>& fileName, ExportFormat format);
+
+// Pixels per point in PNG and JPEG files.
+inline constexpr double exportScale = 2.0;
+// JPEG's limit on each side, in pixels.
+inline constexpr int largestJpegSide = 65535;
+// The most pixels a PNG or JPEG file gets: image programs (Qt's own reader among them) keep a
+// decoded image in one buffer indexed by a 32-bit integer and cannot open more.
+inline constexpr double largestRasterPixels = 2147483647.0;
+
+// The drawing of a whole diagram: background, the relationship lines routed afresh top to bottom,
+// and the tables at their positions, in a plane whose origin is the drawing's top-left corner.
+// Nodes reaching past that origin are cut at the edge, as they lie.
+class ExportDrawing {
+  public:
+    ExportDrawing(DatabaseSchema schema, Appearance appearance);
+
+    // The diagram's bounds (already grown by their margin) grown by 100 points, origin unused.
+    QSizeF size() const { return size_; }
+    // The size in pixels of a PNG or JPEG file.
+    QSize pixelSize() const;
+    Appearance appearance() const { return appearance_; }
+    const std::vector<RoutedEdge>& edges() const { return edges_; }
+
+    static QColor backgroundColor(Appearance appearance);
+
+    // Paints in points; only what meets `visible` (drawing coordinates) when it is not empty.
+    void paint(QPainter& painter, const QRectF& visible = {}) const;
+
+    // The drawing scaled to fit `box` pixels, aspect ratio kept, for a preview.
+    QImage preview(QSize box) const;
+
+  private:
+    DatabaseSchema schema_;
+    std::vector<RoutedEdge> edges_;
+    Appearance appearance_;
+    QSizeF size_;
+};
+
+struct ExportError {
+    QString message; // a sentence for the user, the system's reason included
+};
+
+// Writes the drawing to `path` in `format`, replacing any file there. Safe off the UI thread.
+Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
+                                                       const QString& path);
+
+} // namespace ketterly

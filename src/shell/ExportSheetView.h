@@ -1,0 +1,69 @@
+#pragma once
+
+// The export sheet: a preview of the whole diagram, the format, Cancel and "Save...". Saving asks
+// for a destination without blocking the window and writes the file on a worker thread; a failed
+// write is reported and the sheet stays open, a successful one closes it.
+
+#include "shell/DiagramExport.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <memory>
+
+class QButtonGroup;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+
+namespace ketterly {
+
+class ExportSheetView : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int sheetWidth = 560;
+    static constexpr QSize previewBox{500, 300};
+
+    ExportSheetView(std::shared_ptr<const ExportDrawing> drawing, std::optional<std::string> fileName,
+                    QWidget* parent = nullptr);
+
+    ExportFormat exportFormat() const { return format_; }
+    void setExportFormat(ExportFormat format);
+
+    // Runs the save dialog for the chosen format; its OK writes the file.
+    void saveExport();
+    // Writes the drawing to `path` in the format chosen now, on a worker; the sheet waits.
+    void writeExportFile(const QString& path);
+    bool isWriting() const;
+
+    const QImage& previewImage() const { return preview_; }
+    QWidget* previewView() const { return previewView_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* formatButton(ExportFormat format) const;
+    QFileDialog* saveDialog() const { return dialog_; }
+
+    // Escape and Cancel close the sheet, except while a file is being written.
+    void reject() override;
+
+  signals:
+    // The write ended: with an empty message on success, else the reason shown to the user.
+    void writeFinished(const QString& error);
+
+  private:
+    void setBusy(bool busy);
+    void finishWrite();
+
+    std::shared_ptr<const ExportDrawing> drawing_;
+    std::optional<std::string> fileName_;
+    ExportFormat format_ = ExportFormat::png;
+    QImage preview_;
+    QWidget* previewView_ = nullptr;
+    QButtonGroup* formats_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QLabel* status_ = nullptr;
+    QFileDialog* dialog_ = nullptr;
+    QFutureWatcher<QString> writing_;
+};
+
+} // namespace ketterly
