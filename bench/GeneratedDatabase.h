@@ -4,6 +4,7 @@
 // with one or two foreign keys to other tables and one index; and a large file, a few such tables
 // beside one table of blobs. Also the counts that check a reading against SQLite's own answer.
 
+#include "GeneratedSchema.h"
 #include "model/DatabaseSchema.h"
 
 #include <cstdio>
@@ -72,6 +73,28 @@ inline void writeGeneratedDatabase(const std::string& path, int tables) {
     std::remove(path.c_str());
     detail::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     detail::run(db.get(), "BEGIN;" + detail::tablesSql(tables) + "COMMIT;");
+}
+
+// The layout benchmarks' application-shaped schema (lookups, hubs, chains, cycles) of `tables`
+// tables and one and a half times as many keys, written as a database: each table with its
+// columns, its key column and its declared foreign keys.
+inline void writeShapedDatabase(const std::string& path, int tables, std::uint64_t seed = 1) {
+    const auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+    std::string sql = "BEGIN;";
+    for (const TableSchema& table : generateSchema({tables, tables * 3 / 2}, seed)) {
+        sql += "CREATE TABLE " + quoted(table.name) + " (";
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const ColumnSchema& column = table.columns[c];
+            sql += (c ? ", " : "") + quoted(column.name) + " " + column.type + (column.isPrimaryKey ? " PRIMARY KEY" : "");
+        }
+        for (const ForeignKeyInfo& key : table.foreignKeys)
+            sql += ", FOREIGN KEY (" + quoted(key.fromColumn) + ") REFERENCES " + quoted(key.toTable) + " (" +
+                   quoted(key.toColumn) + ")";
+        sql += ");";
+    }
+    std::remove(path.c_str());
+    detail::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    detail::run(db.get(), sql + "COMMIT;");
 }
 
 // A database of about `mebibytes` MiB: a ten-table schema and the table `blobs`, one row of a
