@@ -27,6 +27,8 @@ ColumnSchema column(std::string name, bool isPrimaryKey = false) {
     return c;
 }
 
+const std::string oneTo1234 = "k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1234)";
+
 class DataServiceTest : public ::testing::Test {
   protected:
     // A database made by `sql`, and its tables as the schema loader reads them.
@@ -59,6 +61,17 @@ class DataServiceTest : public ::testing::Test {
         auto rows = service.fetchRows(open(), table.name, table.columns, limit, offset);
         EXPECT_TRUE(rows) << (rows ? "" : rows.error().description());
         return rows ? rows.value() : std::vector<TableRow>{};
+    }
+    // Every row, a page at a time from where the last page ended, as the viewer loads more.
+    std::vector<TableRow> loadAllPages(const TableSchema& table, std::vector<std::size_t>& afterEachPage) {
+        std::vector<TableRow> loaded;
+        for (;;) {
+            auto page = fetch(table, DataService::pageSize, static_cast<std::int64_t>(loaded.size()));
+            if (page.empty())
+                return loaded;
+            loaded.insert(loaded.end(), page.begin(), page.end());
+            afterEachPage.push_back(loaded.size());
+        }
     }
     static std::vector<std::int64_t> ids(const std::vector<TableRow>& rows) {
         std::vector<std::int64_t> result;
@@ -200,51 +213,39 @@ TEST_F(DataServiceTest, StorageClassDecidesTheKindNotTheDeclaredType) {
 }
 
 TEST_F(DataServiceTest, Pages1234RowsAs500ThenAThousandThenAll) {
-    const auto tables =
-        makeDatabase("CREATE TABLE numbers(n INT, label TEXT);"
-                     "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1234)"
-                     " INSERT INTO numbers SELECT i * 10, 'row ' || i FROM k;");
+    const auto tables = makeDatabase("CREATE TABLE numbers(n INT, label TEXT);"
+                                     "WITH RECURSIVE " +
+                                     oneTo1234 + " INSERT INTO numbers SELECT i * 10, 'row ' || i FROM k;");
     const TableSchema& table = tableNamed(tables, "numbers");
-    auto connection = open();
-    EXPECT_EQ(service.countRows(connection, "numbers").value(), 1234);
+    EXPECT_EQ(service.countRows(open(), "numbers").value(), 1234);
 
-    std::vector<TableRow> loaded;
     std::vector<std::size_t> afterEachPage;
-    for (;;) {
-        auto page = service.fetchRows(connection, table.name, table.columns, DataService::pageSize,
-                                      static_cast<std::int64_t>(loaded.size()));
-        ASSERT_TRUE(page);
-        if (page->empty())
-            break;
-        loaded.insert(loaded.end(), page->begin(), page->end());
-        afterEachPage.push_back(loaded.size());
-    }
+    const auto loaded = loadAllPages(table, afterEachPage);
     EXPECT_EQ(afterEachPage, (std::vector<std::size_t>{500, 1000, 1234}));
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         ASSERT_EQ(loaded[i].id, static_cast<std::int64_t>(i + 1));
         ASSERT_EQ(loaded[i].value("n"), DatabaseValue::integer(static_cast<std::int64_t>(i + 1) * 10));
     }
-    EXPECT_TRUE(service.fetchRows(connection, table.name, table.columns, 500, 1234).value().empty());
+    EXPECT_TRUE(fetch(table, 500, 1234).empty());
 }
 
 TEST_F(DataServiceTest, CompositeKeyPagesStayStableThoughTheFirstColumnRepeats) {
     // Ordered by `a` alone, which repeats: every pair must still come exactly once over the pages.
-    const auto tables =
-        makeDatabase("CREATE TABLE pairs(a INT, b INT, PRIMARY KEY (a, b));"
-                     "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1234)"
-                     " INSERT INTO pairs SELECT (i * 7919) % 5, i FROM k;");
-    const TableSchema& table = tableNamed(tables, "pairs");
+    const auto tables = makeDatabase("CREATE TABLE pairs(a INT, b INT, PRIMARY KEY (a, b));"
+                                     "WITH RECURSIVE " +
+                                     oneTo1234 + " INSERT INTO pairs SELECT (i * 7919) % 5, i FROM k;");
+    std::vector<std::size_t> afterEachPage;
+    const auto loaded = loadAllPages(tableNamed(tables, "pairs"), afterEachPage);
     std::set<std::int64_t> seen;
     std::int64_t previousA = -1;
-    for (std::int64_t offset = 0; offset < 1234; offset += 500) {
-        for (const auto& row : fetch(table, 500, offset)) {
-            const std::int64_t a = *row.value("a").asInteger();
-            EXPECT_GE(a, previousA);
-            previousA = a;
-            EXPECT_TRUE(seen.insert(*row.value("b").asInteger()).second);
-        }
+    for (const auto& row : loaded) {
+        const std::int64_t a = *row.value("a").asInteger();
+        EXPECT_GE(a, previousA);
+        previousA = a;
+        EXPECT_TRUE(seen.insert(*row.value("b").asInteger()).second);
     }
     EXPECT_EQ(seen.size(), 1234u);
+    EXPECT_EQ(afterEachPage, (std::vector<std::size_t>{500, 1000, 1234}));
 }
 
 TEST_F(DataServiceTest, IdsComeFromTheRowidThenTheKeyThenThePlaceInTheTable) {
