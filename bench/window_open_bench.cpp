@@ -1,7 +1,7 @@
 // Opening the generated 1,000-table database in the window, as a user does: the time from the
 // open request to the first diagram painted on the canvas, and the longest the UI thread went
 // without turning its event loop meanwhile (the loading veil's indicator turns on that loop).
-// Offscreen platform, a 1600 × 1000 window.
+// Offscreen platform, a 1600 × 1000 window. Then the time from the Export button to its sheet.
 //
 //   window_open_bench [RUNS]    (default 7; the median and the range are printed)
 //
@@ -11,6 +11,7 @@
 #include "GeneratedDatabase.h"
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
+#include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/MainWindow.h"
 
@@ -136,5 +137,22 @@ int main(int argc, char** argv) {
                 *std::max_element(paints.begin(), paints.end()));
     std::printf("longest UI-thread stall during an open: median %.1f ms (%.1f to %.1f)\n", median(stalls),
                 *std::min_element(stalls.begin(), stalls.end()), *std::max_element(stalls.begin(), stalls.end()));
+
+    // The Export button: the drawing and its preview are made on the UI thread before the sheet shows.
+    std::vector<double> sheets;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        window.exportDiagram();
+        sheets.push_back(clock.nsecsElapsed() / 1e6);
+        if (!window.exportSheet()) {
+            std::fprintf(stderr, "window_open_bench: no export sheet\n");
+            return 1;
+        }
+        window.exportSheet()->close();
+        QApplication::processEvents();
+    }
+    std::printf("Export button to the sheet with its preview: median %.1f ms (%.1f to %.1f)\n", median(sheets),
+                *std::min_element(sheets.begin(), sheets.end()), *std::max_element(sheets.begin(), sheets.end()));
     return 0;
 }
