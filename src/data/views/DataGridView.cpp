@@ -88,8 +88,7 @@ QColor colourOf(DatabaseValue::Kind kind, Appearance appearance) {
     case DatabaseValue::Kind::null:
         break;
     }
-    const QColor secondary = ui::secondaryTextColor(appearance);
-    return ui::withOpacity(secondary, secondary.alphaF() * nullOpacity);
+    return ui::withOpacity(ui::secondaryTextColor(appearance), nullOpacity);
 }
 
 // Cells are drawn on one line: a line break inside a value is drawn as a space, not as a second
@@ -353,6 +352,7 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
             [this](const QModelIndex& index) { cellDoubleClicked(index.row(), index.column()); });
 
     divider_ = new QFrame(this);
+    divider_->setObjectName(QStringLiteral("loadMoreDivider"));
     divider_->setFrameShape(QFrame::HLine);
     divider_->setFrameShadow(QFrame::Plain);
 
