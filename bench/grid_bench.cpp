@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     }
     std::vector<TableRow> loaded;
     while (loaded.size() < loadedRows) {
-        auto page = service.fetchRows(*connection, local.table.name, local.table.columns, DataService::pageSize,
-                                      static_cast<std::int64_t>(loaded.size()));
+        auto page = service.fetchRows(*connection, local.table.name, local.table.columns,
+                                      DataService::pageSize, static_cast<std::int64_t>(loaded.size()));
         if (!page || page.value().empty()) {
             std::fprintf(stderr, "grid_bench: the generated rows did not load\n");
             return 1;

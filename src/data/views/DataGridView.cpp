@@ -20,7 +20,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <string_view>
 
@@ -227,7 +226,8 @@ class DataGridModel : public QAbstractTableModel {
         case Qt::DisplayRole:
             return column ? cellText(row->value(*column)) : QString::number(row->id);
         case Qt::ForegroundRole:
-            return column ? colourOf(row->value(*column).kind(), appearance_) : ui::secondaryTextColor(appearance_);
+            return column ? colourOf(row->value(*column).kind(), appearance_)
+                          : ui::secondaryTextColor(appearance_);
         case Qt::FontRole:
             return font_;
         case Qt::TextAlignmentRole:
@@ -304,7 +304,8 @@ class DataGridTableView : public QTableView {
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
-        grid_->showContextMenu(event->pos(), event->reason() == QContextMenuEvent::Keyboard, event->globalPos());
+        grid_->showContextMenu(event->pos(), event->reason() == QContextMenuEvent::Keyboard,
+                               event->globalPos());
         event->accept();
     }
 
@@ -403,7 +404,8 @@ void DataGridView::setTable(const TableSchema& table) {
     updateLoadMore();
 }
 
-void DataGridView::setRows(std::shared_ptr<const std::vector<TableRow>> rows, std::vector<std::size_t> shown) {
+void DataGridView::setRows(std::shared_ptr<const std::vector<TableRow>> rows,
+                           std::vector<std::size_t> shown) {
     {
         const QScopedValueRollback guard(mirroring_, true);
         model_->setRows(std::move(rows), std::move(shown));
@@ -528,7 +530,8 @@ void DataGridView::cellDoubleClicked(int viewRow, int viewColumn) {
         activateRow(viewRow); // the "#" cell: the row as a whole
 }
 
-void DataGridView::showContextMenu(const QPoint& viewportPosition, bool fromKeyboard, const QPoint& globalPosition) {
+void DataGridView::showContextMenu(const QPoint& viewportPosition, bool fromKeyboard,
+                                   const QPoint& globalPosition) {
     // The menu is for the clicked row, or from the keyboard for the selected one; elsewhere it
     // would have no items, so none opens.
     std::optional<std::int64_t> id;

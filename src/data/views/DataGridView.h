@@ -12,7 +12,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -18,7 +18,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
-
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -57,8 +56,8 @@ class DataGridViewTest : public ::testing::Test {
         ASSERT_TRUE(serviceConnection);
         std::vector<TableRow> all;
         for (;;) {
-            auto page = service.fetchRows(*serviceConnection, table.name, table.columns, DataService::pageSize,
-                                          static_cast<std::int64_t>(all.size()));
+            auto page = service.fetchRows(*serviceConnection, table.name, table.columns,
+                                          DataService::pageSize, static_cast<std::int64_t>(all.size()));
             ASSERT_TRUE(page) << page.error().description();
             if (page.value().empty())
                 break;
@@ -87,7 +86,9 @@ class DataGridViewTest : public ::testing::Test {
     QTableView* view() const { return grid.tableView(); }
     QModelIndex index(int row, int column) const { return view()->model()->index(row, column); }
     QString text(int row, int column) const { return index(row, column).data().toString(); }
-    QColor colour(int row, int column) const { return index(row, column).data(Qt::ForegroundRole).value<QColor>(); }
+    QColor colour(int row, int column) const {
+        return index(row, column).data(Qt::ForegroundRole).value<QColor>();
+    }
     QPoint centre(int row, int column) const { return view()->visualRect(index(row, column)).center(); }
 
     std::vector<int> highlightedRows() const {
@@ -103,7 +104,9 @@ class DataGridViewTest : public ::testing::Test {
         return ids;
     }
 
-    void click(int row, int column) { QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, centre(row, column)); }
+    void click(int row, int column) {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, centre(row, column));
+    }
     // What a real double-click delivers: a click, then the double-click and its release.
     void doubleClick(int row, int column) {
         const QPoint at = centre(row, column);
@@ -116,7 +119,8 @@ class DataGridViewTest : public ::testing::Test {
     QMenu* contextMenuAt(QPoint position) {
         for (QMenu* old : view()->findChildren<QMenu*>())
             delete old;
-        QContextMenuEvent event(QContextMenuEvent::Mouse, position, view()->viewport()->mapToGlobal(position));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, position,
+                                view()->viewport()->mapToGlobal(position));
         QApplication::sendEvent(view()->viewport(), &event);
         const auto menus = view()->findChildren<QMenu*>();
         return menus.isEmpty() ? nullptr : menus.last();
@@ -157,7 +161,8 @@ TEST_F(DataGridViewTest, CellTextsAndColoursFollowTheValueKind) {
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
         QPalette palette = grid.palette();
-        palette.setColor(QPalette::Window, appearance == Appearance::dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
+        palette.setColor(QPalette::Window,
+                         appearance == Appearance::dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
         grid.setPalette(palette);
         const QColor secondary = ui::secondaryTextColor(appearance);
         QColor faded = secondary;
@@ -199,15 +204,18 @@ TEST_F(DataGridViewTest, LongTextsAreCutAfterOneHundredUserCharacters) {
          QString::fromStdString(repeat(accented, 100))},
         {"150 letters with combining marks", "'" + repeat(accented, 150) + "'",
          QString::fromStdString(repeat(accented, 100)) + "..."},
-        {"150 family emoji", "'" + repeat(family, 150) + "'", QString::fromStdString(repeat(family, 100)) + "..."},
+        {"150 family emoji", "'" + repeat(family, 150) + "'",
+         QString::fromStdString(repeat(family, 100)) + "..."},
         {"10 MB of text", "replace(hex(zeroblob(5000000)), '0', 'x')", QString(100, 'x') + "..."},
         {"a line break stays in the text", "'a' || char(10) || 'b'", "a\nb"},
-        {"invalid UTF-8", "CAST(X'61FF62' AS TEXT)", QString::fromUtf8("a\xEF\xBF\xBD" "b")},
+        {"invalid UTF-8", "CAST(X'61FF62' AS TEXT)",
+         QString::fromUtf8("a\xEF\xBF\xBD"
+                           "b")},
         {"empty", "''", ""},
         // One character of 150,000 combining marks is longer than the grid ever reads: the
         // characters before it are shown, and the cut.
-        {"a character longer than the piece read", "'b' || 'a' || replace(hex(zeroblob(150000)), '00', char(769))",
-         "b..."},
+        {"a character longer than the piece read",
+         "'b' || 'a' || replace(hex(zeroblob(150000)), '00', char(769))", "b..."},
     };
     std::string sql = "CREATE TABLE texts(t TEXT);";
     for (const auto& c : cases)
@@ -228,8 +236,8 @@ TEST_F(DataGridViewTest, LongTextsAreCutAfterOneHundredUserCharacters) {
 
 TEST_F(DataGridViewTest, ColumnsOpenAtTheirIdealWidthAndStayWithinTheirLimits) {
     const std::string accentedTen = repeat("e" + combiningAcute, 10);
-    load("CREATE TABLE w(id INTEGER, \"" + repeat("n", 30) + "\" TEXT, abcdefghij TEXT, \"" + repeat("t", 20) +
-             "\" TEXT, \"" + accentedTen + "\" TEXT, \"" + repeat("m", 60) + "\" TEXT);",
+    load("CREATE TABLE w(id INTEGER, \"" + repeat("n", 30) + "\" TEXT, abcdefghij TEXT, \"" +
+             repeat("t", 20) + "\" TEXT, \"" + accentedTen + "\" TEXT, \"" + repeat("m", 60) + "\" TEXT);",
          "w");
     show();
     QHeaderView* header = view()->horizontalHeader();
@@ -379,7 +387,8 @@ TEST_F(DataGridViewTest, TheContextMenuActsOnTheClickedRow) {
 
 TEST_F(DataGridViewTest, TheCopyShortcutCopiesTheWholeValue) {
     load("CREATE TABLE c(t TEXT, b BLOB, big BLOB, r REAL);"
-         "INSERT INTO c VALUES ('" + repeat("z", 150) + "', X'00FF10', randomblob(100000), 3.25);",
+         "INSERT INTO c VALUES ('" +
+             repeat("z", 150) + "', X'00FF10', randomblob(100000), 3.25);",
          "c");
     show();
     QClipboard* clipboard = QApplication::clipboard();
