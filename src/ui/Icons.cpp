@@ -79,6 +79,7 @@ constexpr Symbol symbols[] = {
     {"chevron.left.forwardslash.chevron.right", "code-slash"},
     {"exclamationmark.circle", "exclamation-circle"},
     {"chevron.right", "chevron-right"},
+    {"chevron.left", "chevron-left"},
     {"doc.on.doc", "files"},
     {"circle.slash", "slash-circle"},
     {"list.bullet.indent", "list-nested"},

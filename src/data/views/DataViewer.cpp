@@ -136,7 +136,7 @@ void DataViewer::startLoad(bool firstPage, AfterLoad after) {
     auto run = [url = *state_.databaseURL(), name = table.name, columns = table.columns, firstPage,
                 offset = loadedRowCount_, gate = gate_](QPromise<LoadStep>& promise) {
         if (gate)
-            gate();
+            gate(name);
         const auto failed = [&](std::string error) {
             promise.addResult(LoadStep{LoadStep::Kind::error, 0, {}, std::move(error)});
         };

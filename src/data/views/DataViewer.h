@@ -77,9 +77,9 @@ class DataViewer : public QObject {
     void goBack();
     void goForward();
 
-    // Runs on the worker before each load touches the database. Tests hold a load there to make
-    // it slow on purpose.
-    void setLoadGate(std::function<void()> gate) { gate_ = std::move(gate); }
+    // Runs on the worker, with the table's name, before each load touches the database. Tests
+    // hold a load there to make it slow on purpose.
+    void setLoadGate(std::function<void(const std::string& table)> gate) { gate_ = std::move(gate); }
 
   signals:
     void rowsChanged();      // rows, filtered rows or the load-more offer
@@ -120,7 +120,7 @@ class DataViewer : public QObject {
     std::uint64_t generation_ = 0;
     std::vector<Place> back_;
     std::vector<Place> forward_;
-    std::function<void()> gate_;
+    std::function<void(const std::string&)> gate_;
 };
 
 } // namespace ketterly

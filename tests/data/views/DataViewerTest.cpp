@@ -46,7 +46,8 @@ class DataViewerTest : public ::testing::Test {
         viewer = std::make_unique<DataViewer>(state);
     }
     void TearDown() override {
-        // Loads still running hold the viewer's gate; let them end before the fixture goes.
+        // A load still held at the gate (a test failed before letting it go) ends now.
+        held.release(100);
         QThreadPool::globalInstance()->waitForDone();
     }
     const TableSchema& table(const std::string& name) {
@@ -76,6 +77,7 @@ class DataViewerTest : public ::testing::Test {
     std::string path;
     AppState state;
     std::unique_ptr<DataViewer> viewer;
+    QSemaphore held;
 };
 
 TEST_F(DataViewerTest, PagesThroughATableAndOffersMoreOnlyWithoutASearch) {
@@ -224,12 +226,12 @@ TEST_F(DataViewerTest, FollowingAKeySelectsTheRowOrSearchesForItAndBackReturns) 
 
 TEST_F(DataViewerTest, AStaleLoadNeverReplacesTheRowsOfANewerTable) {
     ASSERT_TRUE(show("items"));
-    // The next load is held before it reads anything; later ones run freely.
-    QSemaphore release;
+    // The load of owners is held before it reads anything; others run freely.
     std::atomic<int> loads = 0;
-    viewer->setLoadGate([&] {
-        if (loads++ == 0)
-            release.acquire();
+    viewer->setLoadGate([&](const std::string& table) {
+        ++loads;
+        if (table == "owners")
+            held.acquire();
     });
     state.setSelectedTable(table("owners"));
     EXPECT_TRUE(viewer->isLoading());
@@ -241,7 +243,7 @@ TEST_F(DataViewerTest, AStaleLoadNeverReplacesTheRowsOfANewerTable) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(viewer->content(), Content::emptyTable);
 
-    release.release(); // the owners load now ends, too late
+    held.release(); // the owners load now ends, too late
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(50);
     QCoreApplication::processEvents();
