@@ -287,6 +287,14 @@ class InspectorBuilder {
         area->setObjectName(QStringLiteral("textValue"));
         inner->addWidget(area);
         stack->addWidget(well);
+        if (area->isCut()) {
+            auto* note = new PaneLabel(QStringLiteral("Showing the first %1 characters; copying takes the whole text.")
+                                           .arg(formatInteger(longestShownText)),
+                                       ui::systemFont(10), secondary());
+            note->setObjectName(QStringLiteral("cutNote"));
+            note->setWordWrap(true);
+            stack->addWidget(note);
+        }
         if (const auto moment = dateValue(value))
             stack->addLayout(dateRow(QStringLiteral("Parsed as date:"), *moment, QStringLiteral("parsedDate")));
         return card;

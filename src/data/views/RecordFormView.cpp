@@ -223,7 +223,18 @@ class FormBuilder {
         area->setObjectName(QStringLiteral("textValue"));
         inner->addWidget(area);
         stack->addWidget(well);
+        if (area->isCut())
+            stack->addWidget(cutNote(text));
         return frame;
+    }
+
+    PaneLabel* cutNote(const QString& text) {
+        auto* note = new PaneLabel(QStringLiteral("Showing the first %1 of %2 characters.")
+                                       .arg(formatInteger(longestShownText), formatInteger(userCharacterCount(text))),
+                                   ui::systemFont(10), secondary());
+        note->setObjectName(QStringLiteral("cutNote"));
+        note->setWordWrap(true);
+        return note;
     }
 
     QWidget* blobPresentation(const DatabaseValue::Blob& blob) {

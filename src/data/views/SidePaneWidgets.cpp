@@ -1,6 +1,6 @@
 #include "data/views/SidePaneWidgets.h"
 
-#include "canvas/SoftShadow.h"
+#include "data/views/UserCharacters.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 
@@ -121,14 +121,21 @@ void PaneContent::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), paneBackground(appearance_));
     painter.setRenderHint(QPainter::Antialiasing);
-    // Black at 0.05, blurred by 2, one point down.
-    const QColor shadow = ui::withOpacity(Qt::black, 0.05);
+    // Black at 0.05, blurred by 2, one point down: a few widening rings that fade out.
+    constexpr int rings = 3;
+    const QColor ring = ui::withOpacity(Qt::black, 0.05 / rings);
+    painter.setPen(Qt::NoPen);
     for (const RoundedBox* box : findChildren<RoundedBox*>()) {
         if (!box->hasShadow() || !box->isVisibleTo(this))
             continue;
         const QRectF shape(QRectF(box->mapTo(this, QPoint(0, 0)), QSizeF(box->size())));
-        const QRectF hidden = box->fill().alpha() == 255 ? shape : QRectF();
-        canvas::paintSoftShadow(painter, shape.translated(0, 1), box->radius(), 2, shadow, hidden);
+        for (int k = 1; k <= rings; ++k) {
+            const double spread = 2.0 * k / rings;
+            QPainterPath path;
+            path.addRoundedRect(shape.translated(0, 1).adjusted(-spread, -spread, spread, spread),
+                                box->radius() + spread, box->radius() + spread);
+            painter.fillPath(path, ring);
+        }
     }
 }
 
@@ -197,7 +204,13 @@ TextArea::TextArea(const QString& text, const QFont& font, QColor color, int min
     colours.setColor(QPalette::Text, color);
     setPalette(colours);
     viewport()->setAutoFillBackground(false);
-    setPlainText(text);
+    // A text of megabytes would take minutes to lay out in one paragraph: its start stands for it.
+    if (text.size() > longestShownText) {
+        setPlainText(firstUserCharacters(text, longestShownText));
+        cut_ = true;
+    } else {
+        setPlainText(text);
+    }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(heightFor(paneIdealWidth));
 }

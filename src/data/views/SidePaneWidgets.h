@@ -130,6 +130,9 @@ class RowButton : public QAbstractButton {
     QHBoxLayout* row_;
 };
 
+// The most characters a text area shows; a longer text shows its start, and the pane says so.
+inline constexpr qsizetype longestShownText = 100'000;
+
 // A read-only, selectable text in a scrolling area that is as tall as its text between
 // `minimumHeight` and `maximumHeight`, on a transparent background (its box draws the fill).
 class TextArea : public QPlainTextEdit {
@@ -138,12 +141,15 @@ class TextArea : public QPlainTextEdit {
              bool wrap, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether only the start of the text is shown.
+    bool isCut() const { return cut_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     int heightFor(int width) const;
+    bool cut_ = false;
     int minimumHeight_;
     int maximumHeight_;
     bool wrap_;

@@ -263,3 +263,15 @@ TEST_F(CellInspector, CopiesABlobsBytesReadingTheWholeValueWhenOnlyItsStartIsAtH
     EXPECT_TRUE(view->copyStatus().isEmpty());
     EXPECT_FALSE(view->findChild<QLabel*>("copyStatus")->isVisibleTo(view.get()));
 }
+
+TEST_F(CellInspector, ATextOfMegabytesShowsItsStartAndCopiesWhole) {
+    const LoadedTable loaded = oneValue("TEXT", "printf('%.*c', 10485760, 'x') || 'end'");
+    auto view = inspect(loaded, "v");
+    EXPECT_EQ(textNamed(view.get(), "characterCount"), "10485763 characters");
+    EXPECT_EQ(textAreaText(*view, "textValue").size(), 100'000);
+    EXPECT_EQ(textNamed(view.get(), "cutNote"), "Showing the first 100,000 characters; copying takes the whole text.");
+    EXPECT_TRUE(clickCopy(*view));
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.size(), 10485763);
+    EXPECT_TRUE(copied.endsWith("xend"));
+}

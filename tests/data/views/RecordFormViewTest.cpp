@@ -281,3 +281,12 @@ TEST_F(RecordForm, TypeColoursByKeyAndDeclaredType) {
         EXPECT_EQ(typeColor(column, c.appearance), c.color);
     }
 }
+
+TEST_F(RecordForm, ATextOfMegabytesShowsItsStart) {
+    auto form = formOf(oneValue("TEXT", "printf('%.*c', 10485760, 'x')"));
+    const auto* text = fieldOf(*form, "v")->findChild<QPlainTextEdit*>("textValue");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText().size(), 100'000);
+    EXPECT_EQ(textNamed(form.get(), "cutNote"), "Showing the first 100,000 of 10,485,760 characters.");
+    EXPECT_TRUE(textsNamed(&*formOf(oneValue("TEXT", "printf('%.*c', 100000, 'x')")), "cutNote").isEmpty());
+}
