@@ -110,9 +110,20 @@ RoundedBox::RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent)
 void RoundedBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.fillPath(path, fill_);
+    QRectF shape(rect());
+    QPainterPath body;
+    // A card's faint shadow falls one point below it: the shape's last point row shows it, so that
+    // nothing is painted outside the card.
+    if (shadow_) {
+        QPainterPath whole;
+        whole.addRoundedRect(shape, radius_, radius_);
+        shape.adjust(0, 0, 0, -1);
+        body.addRoundedRect(shape, radius_, radius_);
+        painter.fillPath(whole.subtracted(body), ui::withOpacity(Qt::black, 0.08));
+    } else {
+        body.addRoundedRect(shape, radius_, radius_);
+    }
+    painter.fillPath(body, fill_);
 }
 
 PaneContent::PaneContent(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {}
@@ -120,23 +131,6 @@ PaneContent::PaneContent(Appearance appearance, QWidget* parent) : QWidget(paren
 void PaneContent::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), paneBackground(appearance_));
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Black at 0.05, blurred by 2, one point down: a few widening rings that fade out.
-    constexpr int rings = 3;
-    const QColor ring = ui::withOpacity(Qt::black, 0.05 / rings);
-    painter.setPen(Qt::NoPen);
-    for (const RoundedBox* box : findChildren<RoundedBox*>()) {
-        if (!box->hasShadow() || !box->isVisibleTo(this))
-            continue;
-        const QRectF shape(QRectF(box->mapTo(this, QPoint(0, 0)), QSizeF(box->size())));
-        for (int k = 1; k <= rings; ++k) {
-            const double spread = 2.0 * k / rings;
-            QPainterPath path;
-            path.addRoundedRect(shape.translated(0, 1).adjusted(-spread, -spread, spread, spread),
-                                box->radius() + spread, box->radius() + spread);
-            painter.fillPath(path, ring);
-        }
-    }
 }
 
 QWidget* divider(Appearance appearance, int leadingInset) {
@@ -233,7 +227,8 @@ int TextArea::heightFor(int width) const {
         }
         layout.endLayout();
     }
-    if (!wrap_ && horizontalScrollBar()->isVisible())
+    // Lines that do not wrap may need the sideways scroll bar: room for it is kept below them.
+    if (!wrap_)
         height += horizontalScrollBar()->sizeHint().height();
     return std::clamp(static_cast<int>(std::ceil(height)) + 2, minimumHeight_, maximumHeight_);
 }

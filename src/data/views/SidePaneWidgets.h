@@ -73,8 +73,8 @@ class PaneLabel : public QLabel {
     double radius_ = 0;
 };
 
-// A rounded rectangle with a fill holding a layout; a card also gets the faint card shadow, which
-// the pane's content paints beneath it.
+// A rounded rectangle with a fill holding a layout; a card also gets the faint card shadow along
+// its lower edge.
 class RoundedBox : public QWidget {
   public:
     RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent = nullptr);
@@ -91,7 +91,7 @@ class RoundedBox : public QWidget {
     bool shadow_;
 };
 
-// The scrolled content of a pane: its background, and the shadows of the cards inside it.
+// The scrolled content of a pane, on the pane's background.
 class PaneContent : public QWidget {
   public:
     PaneContent(Appearance appearance, QWidget* parent = nullptr);
