@@ -1,0 +1,341 @@
+#include "data/views/RecordFormView.h"
+
+#include "data/views/SidePaneWidgets.h"
+#include "data/views/UserCharacters.h"
+#include "data/views/ValueFormatting.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+namespace ketterly {
+
+using namespace views;
+
+namespace {
+
+// A text longer than this, or with a line feed, gets a box of its own that scrolls.
+constexpr qsizetype longestInlineText = 200;
+
+QString upperType(const ColumnSchema& column) {
+    return QString::fromStdString(column.type).toUpper();
+}
+
+bool containsAny(const QString& text, std::initializer_list<const char*> needles) {
+    for (const char* needle : needles)
+        if (text.contains(QLatin1String(needle)))
+            return true;
+    return false;
+}
+
+QColor numberColor(Appearance appearance) {
+    return ui::namedColor(appearance == Appearance::dark ? ui::NamedColor::cyan : ui::NamedColor::blue,
+                          appearance);
+}
+
+class FormBuilder {
+  public:
+    FormBuilder(RecordFormView& form, Appearance appearance) : form_(form), appearance_(appearance) {}
+
+    QWidget* header(const TableSchema& table, const TableRow& row) {
+        auto* header = new QWidget;
+        auto* line = hbox(header, 10);
+        line->addWidget(new SymbolView("doc.text", 24, ui::accentColor(appearance_)), 0, Qt::AlignVCenter);
+        auto* texts = new QWidget;
+        auto* stack = vbox(texts, 2);
+        auto* title = new PaneLabel(QStringLiteral("Record #") + QString::number(static_cast<qlonglong>(row.id)),
+                                    ui::systemFont(18, QFont::Bold), primary());
+        title->setObjectName(QStringLiteral("recordTitle"));
+        stack->addWidget(title);
+        auto* name = new PaneLabel(QString::fromStdString(table.name), ui::monospacedFont(12), secondary());
+        name->setObjectName(QStringLiteral("tableName"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stack->addWidget(name);
+        line->addWidget(texts, 1, Qt::AlignVCenter);
+        return header;
+    }
+
+    QWidget* fieldList(const TableSchema& table, const TableRow& row) {
+        auto* card = new RoundedBox(cardBackground(appearance_), 8, true);
+        card->setObjectName(QStringLiteral("fieldList"));
+        auto* stack = vbox(card, 0);
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            stack->addWidget(field(table, table.columns[i], row.value(table.columns[i].name)));
+            // Rows know they are last by their position: equal ids cannot drop a divider.
+            if (i + 1 < table.columns.size())
+                stack->addWidget(divider(appearance_, 12));
+        }
+        return card;
+    }
+
+  private:
+    QColor primary() const { return ui::primaryTextColor(appearance_); }
+    QColor secondary() const { return ui::secondaryTextColor(appearance_); }
+    QColor named(ui::NamedColor color) const { return ui::namedColor(color, appearance_); }
+
+    QWidget* field(const TableSchema& table, const ColumnSchema& column, const DatabaseValue& value) {
+        auto* field = new QWidget;
+        field->setObjectName(QStringLiteral("field"));
+        field->setProperty("column", QString::fromStdString(column.name));
+        auto* stack = vbox(field, 6);
+        stack->setContentsMargins(12, 10, 12, 10);
+        const std::optional<ForeignKeyInfo> key = foreignKeyForColumn(table, column.name);
+
+        auto* nameLine = hbox(nullptr, 6);
+        nameLine->addWidget(new SymbolView(columnIcon(column), 11, typeColor(column, appearance_)), 0,
+                            Qt::AlignVCenter);
+        auto* name = new PaneLabel(QString::fromStdString(column.name), ui::monospacedFont(12, QFont::DemiBold),
+                                   primary());
+        name->setObjectName(QStringLiteral("fieldName"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        nameLine->addWidget(name, 1, Qt::AlignVCenter);
+        nameLine->addWidget(badge(QStringLiteral("typeBadge"), QString::fromStdString(column.type), QFont::Medium,
+                                  ui::withOpacity(secondary(), 0.15), primary()),
+                            0, Qt::AlignVCenter);
+        if (column.isPrimaryKey)
+            nameLine->addWidget(badge(QStringLiteral("primaryKeyBadge"), QStringLiteral("PK"), QFont::Bold,
+                                      ui::withOpacity(named(ui::NamedColor::orange), 0.2),
+                                      named(ui::NamedColor::orange)),
+                                0, Qt::AlignVCenter);
+        if (key)
+            nameLine->addWidget(badge(QStringLiteral("foreignKeyBadge"), QStringLiteral("FK"), QFont::Bold,
+                                      ui::withOpacity(named(ui::NamedColor::blue), 0.2),
+                                      named(ui::NamedColor::blue)),
+                                0, Qt::AlignVCenter);
+        stack->addLayout(nameLine);
+
+        auto* valueLine = hbox(nullptr, 8);
+        valueLine->addWidget(presentation(column, value), 1, Qt::AlignVCenter);
+        if (key)
+            if (const auto target = referencedValue(value))
+                valueLine->addWidget(followButton(*key, *target), 0, Qt::AlignVCenter);
+        stack->addLayout(valueLine);
+        return field;
+    }
+
+    PaneLabel* badge(const QString& role, const QString& text, QFont::Weight weight, const QColor& fill,
+                     const QColor& color) {
+        auto* label = new PaneLabel(text, ui::systemFont(9, weight), color);
+        label->setFill(fill, 3, 4, 2);
+        label->setObjectName(role);
+        return label;
+    }
+
+    RoundedBox* box(const QColor& fill) {
+        auto* box = new RoundedBox(fill, 6, false);
+        box->setObjectName(QStringLiteral("valueBox"));
+        return box;
+    }
+
+    QWidget* presentation(const ColumnSchema& column, const DatabaseValue& value) {
+        const QColor quiet = ui::withOpacity(secondary(), 0.05);
+        switch (value.kind()) {
+        case DatabaseValue::Kind::integer:
+            return integerPresentation(column, *value.asInteger(), quiet);
+        case DatabaseValue::Kind::real: {
+            auto* frame = box(quiet);
+            auto* line = hbox(frame, 8);
+            line->setContentsMargins(8, 8, 8, 8);
+            auto* number =
+                new PaneLabel(formatRecordReal(*value.asReal()), ui::monospacedFont(13), numberColor(appearance_));
+            number->setObjectName(QStringLiteral("realValue"));
+            number->setSelectable();
+            line->addWidget(number);
+            line->addStretch(1);
+            return frame;
+        }
+        case DatabaseValue::Kind::text:
+            return textPresentation(QString::fromUtf8(*value.asText()), value, quiet);
+        case DatabaseValue::Kind::blob:
+            return blobPresentation(*value.asBlob());
+        case DatabaseValue::Kind::null:
+            break;
+        }
+        auto* frame = box(quiet);
+        auto* line = hbox(frame, 8);
+        line->setContentsMargins(8, 8, 8, 8);
+        QFont font = ui::monospacedFont(12);
+        font.setItalic(true);
+        auto* null = new PaneLabel(QStringLiteral("NULL"), font, ui::withOpacity(secondary(), 0.6));
+        null->setObjectName(QStringLiteral("nullValue"));
+        line->addWidget(null);
+        line->addStretch(1);
+        return frame;
+    }
+
+    QWidget* integerPresentation(const ColumnSchema& column, std::int64_t integer, const QColor& fill) {
+        auto* frame = box(fill);
+        auto* line = hbox(frame, 8);
+        line->setContentsMargins(8, 8, 8, 8);
+        if (upperType(column).contains(QLatin1String("BOOL"))) {
+            const bool yes = integer != 0;
+            auto* icon = new SymbolView(yes ? "checkmark.circle.fill" : "circle", 12,
+                                        yes ? named(ui::NamedColor::green) : secondary());
+            icon->setObjectName(QStringLiteral("booleanIcon"));
+            line->addWidget(icon, 0, Qt::AlignVCenter);
+            auto* text = new PaneLabel(yes ? QStringLiteral("Yes") : QStringLiteral("No"),
+                                       ui::systemFont(12, QFont::Medium), primary());
+            text->setObjectName(QStringLiteral("booleanValue"));
+            line->addWidget(text, 0, Qt::AlignVCenter);
+        } else {
+            auto* number = new PaneLabel(formatInteger(integer), ui::monospacedFont(13), numberColor(appearance_));
+            number->setObjectName(QStringLiteral("integerValue"));
+            number->setSelectable();
+            line->addWidget(number, 0, Qt::AlignVCenter);
+        }
+        line->addStretch(1);
+        if (const auto moment = dateValue(DatabaseValue::integer(integer))) {
+            auto* hint = new PaneLabel(formatDateTime(*moment), ui::systemFont(10), secondary());
+            hint->setObjectName(QStringLiteral("dateHint"));
+            line->addWidget(hint, 0, Qt::AlignVCenter);
+        }
+        return frame;
+    }
+
+    QWidget* textPresentation(const QString& text, const DatabaseValue& value, const QColor& fill) {
+        auto* frame = box(fill);
+        auto* stack = vbox(frame, 4);
+        stack->setContentsMargins(8, 8, 8, 8);
+        if (const auto moment = dateValue(value)) {
+            auto* dateLine = hbox(nullptr, 6);
+            dateLine->setContentsMargins(0, 0, 0, 4);
+            dateLine->addWidget(new SymbolView("calendar", 11, secondary()), 0, Qt::AlignVCenter);
+            auto* date = new PaneLabel(formatDateTime(*moment), ui::systemFont(12), primary());
+            date->setObjectName(QStringLiteral("textDate"));
+            dateLine->addWidget(date, 0, Qt::AlignVCenter);
+            dateLine->addStretch(1);
+            stack->addLayout(dateLine);
+        }
+        const bool boxed = text.contains(QLatin1Char('\n')) || userCharacterCount(text) > longestInlineText;
+        if (!boxed) {
+            auto* area = new TextArea(text, ui::systemFont(12), primary(), 0, QWIDGETSIZE_MAX, true);
+            area->setObjectName(QStringLiteral("textValue"));
+            stack->addWidget(area);
+            return frame;
+        }
+        // The box's own padding counts toward its height of 80 to 200.
+        auto* well = new RoundedBox(wellBackground(appearance_), 6, false);
+        well->setObjectName(QStringLiteral("textBox"));
+        auto* inner = vbox(well, 0);
+        inner->setContentsMargins(8, 8, 8, 8);
+        auto* area = new TextArea(text, ui::systemFont(12), primary(), 80 - 16, 200 - 16, true);
+        area->setObjectName(QStringLiteral("textValue"));
+        inner->addWidget(area);
+        stack->addWidget(well);
+        if (area->isCut())
+            stack->addWidget(cutNote(text));
+        return frame;
+    }
+
+    PaneLabel* cutNote(const QString& text) {
+        auto* note = new PaneLabel(QStringLiteral("Showing the first %1 of %2 characters.")
+                                       .arg(formatInteger(longestShownText), formatInteger(userCharacterCount(text))),
+                                   ui::systemFont(10), secondary());
+        note->setObjectName(QStringLiteral("cutNote"));
+        note->setWordWrap(true);
+        return note;
+    }
+
+    QWidget* blobPresentation(const DatabaseValue::Blob& blob) {
+        const QColor purple = named(ui::NamedColor::purple);
+        auto* frame = box(ui::withOpacity(purple, 0.05));
+        auto* stack = vbox(frame, 6);
+        stack->setContentsMargins(8, 8, 8, 8);
+        auto* title = hbox(nullptr, 6);
+        title->addWidget(new SymbolView("doc.fill", 12, purple), 0, Qt::AlignVCenter);
+        title->addWidget(new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(12, QFont::Medium), primary()),
+                         0, Qt::AlignVCenter);
+        title->addStretch(1);
+        auto* count = new PaneLabel(QString::number(static_cast<qlonglong>(blob.byteCount)) +
+                                        QStringLiteral(" bytes"),
+                                    ui::systemFont(11), secondary());
+        count->setObjectName(QStringLiteral("byteCount"));
+        title->addWidget(count, 0, Qt::AlignVCenter);
+        stack->addLayout(title);
+        auto* bytes = new PaneLabel(hexBytes(blob), ui::monospacedFont(10), secondary());
+        bytes->setObjectName(QStringLiteral("hexBytes"));
+        bytes->setWordWrap(true);
+        bytes->setSelectable();
+        stack->addWidget(bytes);
+        return frame;
+    }
+
+    QWidget* followButton(const ForeignKeyInfo& key, std::int64_t target) {
+        const QColor blue = named(ui::NamedColor::blue);
+        auto* button = new RowButton(ui::withOpacity(blue, 0.1), 6);
+        button->setObjectName(QStringLiteral("followKeyButton"));
+        button->row()->setContentsMargins(8, 6, 8, 6);
+        button->row()->setSpacing(4);
+        button->add(new SymbolView("arrow.right.circle.fill", 14, blue));
+        button->add(new PaneLabel(QString::fromStdString(key.toTable), ui::systemFont(10, QFont::Medium), blue));
+        const QString table = QString::fromStdString(key.toTable);
+        const QString column = QString::fromStdString(key.toColumn);
+        const QString tip = QStringLiteral("Go to ") + table + QLatin1Char('.') + column + QStringLiteral(" = ") +
+                            QString::number(static_cast<qlonglong>(target));
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        RecordFormView* form = &form_;
+        QObject::connect(button, &QAbstractButton::clicked, form,
+                         [form, table, column, target] { emit form->navigateToForeignKey(table, column, target); });
+        return button;
+    }
+
+    RecordFormView& form_;
+    Appearance appearance_;
+};
+
+} // namespace
+
+QColor typeColor(const ColumnSchema& column, Appearance appearance) {
+    const QString type = upperType(column);
+    if (column.isPrimaryKey)
+        return ui::namedColor(ui::NamedColor::orange, appearance);
+    if (containsAny(type, {"INT", "REAL", "FLOAT", "DOUBLE"}))
+        return numberColor(appearance);
+    if (type.contains(QLatin1String("BLOB")))
+        return ui::namedColor(ui::NamedColor::purple, appearance);
+    if (containsAny(type, {"DATE", "TIME"}))
+        return ui::namedColor(ui::NamedColor::green, appearance);
+    if (type.contains(QLatin1String("BOOL")))
+        return ui::namedColor(ui::NamedColor::teal, appearance);
+    return ui::secondaryTextColor(appearance);
+}
+
+RecordFormView::RecordFormView(QWidget* parent) : QScrollArea(parent) {
+    configurePane(*this);
+    setAccessibleName(tr("Record"));
+    rebuild();
+}
+
+QSize RecordFormView::sizeHint() const {
+    return {paneIdealWidth, QScrollArea::sizeHint().height()};
+}
+
+void RecordFormView::setRecord(const TableSchema& table, const TableRow& row) {
+    table_ = table;
+    row_ = row;
+    rebuild();
+    verticalScrollBar()->setValue(0);
+}
+
+void RecordFormView::changeEvent(QEvent* event) {
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
+void RecordFormView::rebuild() {
+    const Appearance appearance = ui::appearanceOf(palette());
+    auto* content = new PaneContent(appearance);
+    auto* stack = vbox(content, 16);
+    stack->setContentsMargins(16, 16, 16, 16);
+    FormBuilder builder(*this, appearance);
+    stack->addWidget(builder.header(table_, row_));
+    stack->addWidget(divider(appearance));
+    stack->addWidget(builder.fieldList(table_, row_));
+    stack->addStretch(1);
+    setWidget(content);
+}
+
+} // namespace ketterly

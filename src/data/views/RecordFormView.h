@@ -1,0 +1,45 @@
+#pragma once
+
+// One row of a table as a form: a header naming the record and its table, then a field per column
+// with its name, type and key badges and its value shown by kind. A foreign-key field whose value
+// reads as an integer offers a button that asks the owner to follow the key.
+
+// moc cannot parse the standard library's concepts; it needs none of these declarations.
+#ifndef Q_MOC_RUN
+#include "data/DatabaseValue.h"
+#include "model/DatabaseSchema.h"
+#endif
+
+#include <QColor>
+#include <QScrollArea>
+#include <QString>
+
+namespace ketterly {
+
+// The colour of a column's icon in the form: orange for a primary key, then by its declared type
+// (numbers blue, or cyan in the dark appearance; blobs purple; dates green; booleans teal),
+// otherwise the secondary text colour.
+QColor typeColor(const ColumnSchema& column, Appearance appearance);
+
+class RecordFormView : public QScrollArea {
+    Q_OBJECT
+  public:
+    explicit RecordFormView(QWidget* parent = nullptr);
+
+    void setRecord(const TableSchema& table, const TableRow& row);
+    QSize sizeHint() const override;
+
+  signals:
+    void navigateToForeignKey(const QString& tableName, const QString& columnName, qint64 value);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void rebuild();
+
+    TableSchema table_;
+    TableRow row_;
+};
+
+} // namespace ketterly

@@ -1,0 +1,265 @@
+#include "data/views/SidePaneWidgets.h"
+
+#include "data/views/UserCharacters.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace ketterly::views {
+
+namespace {
+
+QColor grey(double level) {
+    return QColor::fromRgbF(static_cast<float>(level), static_cast<float>(level), static_cast<float>(level));
+}
+
+bool isDark(Appearance appearance) {
+    return appearance == Appearance::dark;
+}
+
+// A text longer than this is taller than any text area may grow, whatever the width: its height is
+// not measured, which would lay out all of it once more.
+constexpr qsizetype longestMeasuredText = 20'000;
+
+} // namespace
+
+QColor paneBackground(Appearance appearance) {
+    return grey(isDark(appearance) ? 0.15 : 0.98);
+}
+
+QColor cardBackground(Appearance appearance) {
+    return isDark(appearance) ? grey(0.2) : QColor(Qt::white);
+}
+
+QColor wellBackground(Appearance appearance) {
+    return grey(isDark(appearance) ? 0.12 : 0.96);
+}
+
+void configurePane(QScrollArea& pane) {
+    pane.setMinimumWidth(paneNarrowestWidth);
+    pane.setMaximumWidth(paneWidestWidth);
+    pane.setFrameShape(QFrame::NoFrame);
+    pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane.setWidgetResizable(true);
+}
+
+SymbolView::SymbolView(std::string symbol, double size, QColor color, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), size_(size), color_(std::move(color)) {
+    const int side = static_cast<int>(std::ceil(size_));
+    setFixedSize(side, side);
+}
+
+QSize SymbolView::sizeHint() const {
+    const int side = static_cast<int>(std::ceil(size_));
+    return {side, side};
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ui::drawSymbol(painter, symbol_, QRectF(rect()), color_);
+}
+
+PaneLabel::PaneLabel(const QString& text, const QFont& font, QColor color, QWidget* parent)
+    : QLabel(parent), color_(std::move(color)) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, color_);
+    colours.setColor(QPalette::Text, color_);
+    setPalette(colours);
+}
+
+void PaneLabel::setFill(QColor fill, double radius, int padX, int padY) {
+    fill_ = std::move(fill);
+    radius_ = radius;
+    setContentsMargins(padX, padY, padX, padY);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PaneLabel::setSelectable() {
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setCursor(Qt::IBeamCursor);
+}
+
+void PaneLabel::paintEvent(QPaintEvent* event) {
+    if (fill_.isValid()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius_, radius_);
+        painter.fillPath(path, fill_);
+    }
+    QLabel::paintEvent(event);
+}
+
+RoundedBox::RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent)
+    : QWidget(parent), fill_(std::move(fill)), radius_(radius), shadow_(shadow) {}
+
+void RoundedBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF shape(rect());
+    QPainterPath body;
+    // A card's faint shadow falls one point below it: the shape's last point row shows it, so that
+    // nothing is painted outside the card.
+    if (shadow_) {
+        QPainterPath whole;
+        whole.addRoundedRect(shape, radius_, radius_);
+        shape.adjust(0, 0, 0, -1);
+        body.addRoundedRect(shape, radius_, radius_);
+        painter.fillPath(whole.subtracted(body), ui::withOpacity(Qt::black, 0.08));
+    } else {
+        body.addRoundedRect(shape, radius_, radius_);
+    }
+    painter.fillPath(body, fill_);
+}
+
+PaneContent::PaneContent(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {}
+
+void PaneContent::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), paneBackground(appearance_));
+}
+
+QWidget* divider(Appearance appearance, int leadingInset) {
+    auto* holder = new QWidget;
+    auto* layout = hbox(holder, 0);
+    layout->setContentsMargins(leadingInset, 0, 0, 0);
+    auto* line = new QWidget(holder);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, ui::separatorColor(appearance));
+    line->setPalette(colours);
+    layout->addWidget(line);
+    holder->setObjectName(QStringLiteral("divider"));
+    return holder;
+}
+
+RowButton::RowButton(QColor fill, double radius, QWidget* parent)
+    : QAbstractButton(parent), fill_(std::move(fill)), radius_(radius), row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(0, 0, 0, 0);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize RowButton::sizeHint() const {
+    return row_->sizeHint();
+}
+
+QSize RowButton::minimumSizeHint() const {
+    return row_->minimumSize();
+}
+
+void RowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, radius_, radius_);
+    if (fill_.isValid())
+        painter.fillPath(path, fill_);
+    // A pressed button darkens a little, as plain buttons do.
+    if (isDown())
+        painter.fillPath(path, ui::withOpacity(palette().color(QPalette::WindowText), 0.08));
+    if (hasFocus()) {
+        const Appearance appearance = ui::appearanceOf(palette());
+        painter.setPen(QPen(ui::withOpacity(ui::accentColor(appearance), 0.8), 1.5));
+        painter.drawPath(path);
+    }
+}
+
+TextArea::TextArea(const QString& text, const QFont& font, QColor color, int minimumHeight, int maximumHeight,
+                   bool wrap, QWidget* parent)
+    : QPlainTextEdit(parent), minimumHeight_(minimumHeight), maximumHeight_(maximumHeight), wrap_(wrap) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setFont(font);
+    setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    document()->setDocumentMargin(0);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, color);
+    setPalette(colours);
+    viewport()->setAutoFillBackground(false);
+    // A text of megabytes would take minutes to lay out in one paragraph: its start stands for it.
+    if (text.size() > longestShownText) {
+        setPlainText(firstUserCharacters(text, longestShownText));
+        cut_ = true;
+    } else {
+        setPlainText(text);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(heightFor(paneIdealWidth));
+}
+
+int TextArea::heightFor(int width) const {
+    if (document()->characterCount() > longestMeasuredText)
+        return maximumHeight_;
+    // Laid out as the editor lays out its paragraphs, a little narrower to be safe.
+    QTextOption option;
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    const double lineWidth = std::max(1, width - 4);
+    double height = 0;
+    for (const QString& paragraph : toPlainText().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrap_ ? lineWidth : 1e9);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    // Lines that do not wrap may need the sideways scroll bar: room for it is kept below them.
+    if (!wrap_)
+        height += horizontalScrollBar()->sizeHint().height();
+    return std::clamp(static_cast<int>(std::ceil(height)) + 2, minimumHeight_, maximumHeight_);
+}
+
+QSize TextArea::sizeHint() const {
+    return {paneIdealWidth, heightFor(width() > 0 ? width() : paneIdealWidth)};
+}
+
+QSize TextArea::minimumSizeHint() const {
+    return {40, minimumHeight_};
+}
+
+void TextArea::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    const int height = heightFor(viewport()->width());
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+QHBoxLayout* hbox(QWidget* owner, int spacing) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* vbox(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace ketterly::views

@@ -1,0 +1,162 @@
+#pragma once
+
+// The pieces the data browser's side panes are built from: symbols, labels with a rounded fill,
+// rounded boxes and cards, dividers, buttons whose label is a row of widgets, and read-only text
+// areas. Each pane builds its content from these anew when its value or its appearance changes.
+
+// moc cannot parse the standard library's concepts; it needs none of these declarations.
+#ifndef Q_MOC_RUN
+#include "model/DatabaseSchema.h"
+#endif
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QWidget>
+#include <string>
+
+namespace ketterly::views {
+
+// Widths of a side pane.
+inline constexpr int paneNarrowestWidth = 280;
+inline constexpr int paneIdealWidth = 320;
+inline constexpr int paneWidestWidth = 400;
+
+QColor paneBackground(Appearance appearance);
+// White level 0.2 in the dark appearance, white in the light one.
+QColor cardBackground(Appearance appearance);
+// White level 0.12 in the dark appearance, 0.96 in the light one: behind a text area.
+QColor wellBackground(Appearance appearance);
+
+// Sets up a side pane: its widths, a vertical scroll bar only, no frame.
+void configurePane(QScrollArea& pane);
+
+// A symbol by name in a square of `size`, tinted.
+class SymbolView : public QWidget {
+  public:
+    SymbolView(std::string symbol, double size, QColor color, QWidget* parent = nullptr);
+    const std::string& symbol() const { return symbol_; }
+    QColor color() const { return color_; }
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::string symbol_;
+    double size_;
+    QColor color_;
+};
+
+// A label in a colour, on an optional rounded fill with padding (badges, pills). Plain text only:
+// values from a database are never read as markup.
+class PaneLabel : public QLabel {
+  public:
+    PaneLabel(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
+    QColor color() const { return color_; }
+    // A rounded fill behind the text, `padX` and `padY` inside it.
+    void setFill(QColor fill, double radius, int padX, int padY);
+    QColor fill() const { return fill_; }
+    // Selectable with the mouse and the keyboard.
+    void setSelectable();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor color_;
+    QColor fill_;
+    double radius_ = 0;
+};
+
+// A rounded rectangle with a fill holding a layout; a card also gets the faint card shadow along
+// its lower edge.
+class RoundedBox : public QWidget {
+  public:
+    RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent = nullptr);
+    QColor fill() const { return fill_; }
+    double radius() const { return radius_; }
+    bool hasShadow() const { return shadow_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor fill_;
+    double radius_;
+    bool shadow_;
+};
+
+// The scrolled content of a pane, on the pane's background.
+class PaneContent : public QWidget {
+  public:
+    PaneContent(Appearance appearance, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Appearance appearance_;
+};
+
+// A one-point line across the layout's width, inset from the leading edge.
+QWidget* divider(Appearance appearance, int leadingInset = 0);
+
+// A button whose label is a row of widgets, on an optional rounded fill; keyboard focus shows as a
+// ring in the accent colour, Space activates it.
+class RowButton : public QAbstractButton {
+  public:
+    RowButton(QColor fill, double radius, QWidget* parent = nullptr);
+    QHBoxLayout* row() const { return row_; }
+    // Adds a widget to the label; it leaves every click to the button.
+    template <typename W> W* add(W* widget) {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row_->addWidget(widget);
+        return widget;
+    }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor fill_;
+    double radius_;
+    QHBoxLayout* row_;
+};
+
+// The most characters a text area shows; a longer text shows its start, and the pane says so.
+inline constexpr qsizetype longestShownText = 100'000;
+
+// A read-only, selectable text in a scrolling area that is as tall as its text between
+// `minimumHeight` and `maximumHeight`, on a transparent background (its box draws the fill).
+class TextArea : public QPlainTextEdit {
+  public:
+    TextArea(const QString& text, const QFont& font, QColor color, int minimumHeight, int maximumHeight,
+             bool wrap, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Whether only the start of the text is shown.
+    bool isCut() const { return cut_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    int heightFor(int width) const;
+    bool cut_ = false;
+    int minimumHeight_;
+    int maximumHeight_;
+    bool wrap_;
+};
+
+// A plain horizontal or vertical box layout with the given spacing and no margins.
+QHBoxLayout* hbox(QWidget* owner, int spacing);
+QVBoxLayout* vbox(QWidget* owner, int spacing);
+
+} // namespace ketterly::views
