@@ -4,6 +4,7 @@
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
 #include "cli/CommandLine.h"
+#include "data/views/DataViewerView.h"
 #include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
@@ -15,6 +16,7 @@
 #include "ui/Palette.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -25,6 +27,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,7 +70,8 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     connect(&state_, &AppState::isLoadingChanged, this, [this] { overlay_->setLoading(state_.isLoading()); });
     connect(&state_, &AppState::errorMessageChanged, this, &MainWindow::showError);
     connect(&state_, &AppState::layoutDirectionChanged, this, &MainWindow::directionChanged);
-    connect(&state_, &AppState::viewModeChanged, this, &MainWindow::showExportAction);
+    connect(&state_, &AppState::viewModeChanged, this, &MainWindow::showViewMode);
+    connect(&state_, &AppState::sourceTypeChanged, this, &MainWindow::showExportAction);
     connect(&state_, &AppState::relayoutFinished, this, [this] { canvas_->requestFitToView(); });
     // A request for a panel is taken at once, so that a second request while one is open shows a
     // second panel.
@@ -100,7 +104,7 @@ QWidget* MainWindow::makeDocumentView() {
     sidebar_ = new SidebarView(state_, split);
     split->addWidget(sidebar_);
 
-    detailSplit_ = new QSplitter(Qt::Horizontal, split);
+    detailSplit_ = new QSplitter(Qt::Horizontal);
     detailSplit_->setChildrenCollapsible(false);
     auto* left = new QWidget(detailSplit_);
     auto* column = new QVBoxLayout(left);
@@ -116,7 +120,10 @@ QWidget* MainWindow::makeDocumentView() {
     detailSplit_->setStretchFactor(1, 0);
     detailPane_->hide();
 
-    split->addWidget(detailSplit_);
+    // The detail area: the diagram with its pane, or in the data view the data browser.
+    detailArea_ = new QStackedWidget(split);
+    detailArea_->addWidget(detailSplit_);
+    split->addWidget(detailArea_);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({SidebarView::idealWidth, 1000});
@@ -159,9 +166,14 @@ void MainWindow::makeToolBar() {
 
     source_ = new SourceIndicator(state_, bar);
     sourceAction_ = bar->addWidget(source_);
-    auto* spacer = new QWidget(bar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(spacer);
+    const auto addSpacer = [bar] {
+        auto* spacer = new QWidget(bar);
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        bar->addWidget(spacer);
+    };
+    addSpacer();
+    viewModeAction_ = bar->addWidget(makeViewModePicker(bar));
+    addSpacer();
 
     auto* menu = new QMenu(this);
     openDatabaseItem_ = menu->addAction(tr("Open Database..."));
@@ -187,11 +199,62 @@ void MainWindow::makeToolBar() {
     applyAppearance();
 }
 
-// Export draws the diagram, so it is offered only while one is shown.
+// Two segments bound to the view mode: the diagram or the data browser.
+QWidget* MainWindow::makeViewModePicker(QWidget* parent) {
+    auto* picker = new QWidget(parent);
+    viewModePicker_ = picker;
+    picker->setObjectName("viewModePicker");
+    picker->setAccessibleName(tr("View Mode"));
+    picker->setToolTip(tr("Switch between ERD diagram and Data viewer"));
+    picker->setFixedWidth(160);
+    auto* row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    viewModes_ = new QButtonGroup(picker);
+    const std::pair<ViewMode, QString> modes[] = {{ViewMode::erd, tr("ERD")}, {ViewMode::data, tr("Data")}};
+    for (const auto& [mode, text] : modes) {
+        auto* button = new QToolButton(picker);
+        button->setText(text);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        button->setToolTip(picker->toolTip());
+        row->addWidget(button);
+        viewModes_->addButton(button, static_cast<int>(mode));
+    }
+    connect(viewModes_, &QButtonGroup::idClicked, this,
+            [this](int mode) { state_.setViewMode(static_cast<ViewMode>(mode)); });
+    return picker;
+}
+
+// Export draws the diagram, so it is offered only while one is shown; the data browser reads a
+// database, so a models folder has no view mode to pick.
 void MainWindow::showExportAction() {
     const bool shown = state_.schema().has_value() && state_.viewMode() == ViewMode::erd;
     exportSeparator_->setVisible(shown);
     exportAction_->setVisible(shown);
+    viewModeAction_->setVisible(state_.schema().has_value() && state_.sourceType() == SourceType::database);
+}
+
+// The picker follows the mode, and the detail area shows the diagram or a data browser made
+// afresh, which goes again when the diagram returns.
+void MainWindow::showViewMode() {
+    viewModes_->button(static_cast<int>(state_.viewMode()))->setChecked(true);
+    showExportAction();
+    if (state_.viewMode() == ViewMode::data) {
+        if (!dataViewer_) {
+            dataViewer_ = new DataViewerView(state_, detailArea_);
+            detailArea_->addWidget(dataViewer_);
+        }
+        detailArea_->setCurrentWidget(dataViewer_);
+    } else {
+        detailArea_->setCurrentWidget(detailSplit_);
+        if (dataViewer_) {
+            detailArea_->removeWidget(dataViewer_);
+            dataViewer_->deleteLater();
+            dataViewer_ = nullptr;
+        }
+    }
 }
 
 ExportSheetView* MainWindow::exportSheet() const {
@@ -219,6 +282,8 @@ void MainWindow::applyAppearance() {
     openFolderItem_->setIcon(ui::symbolIcon("swift", symbols));
     openButton_->setIcon(ui::symbolIcon("folder", symbols));
     exportAction_->setIcon(ui::symbolIcon("square.and.arrow.up", symbols));
+    viewModes_->button(static_cast<int>(ViewMode::erd))->setIcon(ui::symbolIcon("rectangle.connected.to.line.below", symbols));
+    viewModes_->button(static_cast<int>(ViewMode::data))->setIcon(ui::symbolIcon("tablecells", symbols));
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -254,7 +319,7 @@ void MainWindow::showSchema() {
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
     pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
     sourceAction_->setVisible(schema.has_value());
-    showExportAction();
+    showViewMode();
     showSelection();
 }
 

@@ -10,14 +10,17 @@
 #include <QPointer>
 #include <QUrl>
 
+class QButtonGroup;
 class QFileDialog;
 class QSplitter;
 class QStackedLayout;
+class QStackedWidget;
 class QToolButton;
 
 namespace ketterly {
 
 class AppState;
+class DataViewerView;
 class ERDCanvasView;
 class ExportSheetView;
 class LoadingOverlay;
@@ -45,6 +48,10 @@ class MainWindow : public QMainWindow {
     // Whether the split view (rather than the welcome screen) is showing.
     bool showsDocument() const;
     QAction* exportAction() const { return exportAction_; }
+    QWidget* viewModePicker() const { return viewModePicker_; }
+    QButtonGroup* viewModeButtons() const { return viewModes_; }
+    // The data browser, while the data view is shown.
+    DataViewerView* dataViewer() const { return dataViewer_; }
     // The export sheet last presented, while it exists.
     ExportSheetView* exportSheet() const;
 
@@ -79,6 +86,8 @@ class MainWindow : public QMainWindow {
     void placeZoomControls();
     void applyAppearance();
     void showExportAction();
+    void showViewMode();
+    QWidget* makeViewModePicker(QWidget* parent);
 
     AppState& state_;
     QStackedLayout* pages_ = nullptr;
@@ -98,6 +107,11 @@ class MainWindow : public QMainWindow {
     QAction* sourceAction_ = nullptr;
     QAction* exportSeparator_ = nullptr;
     QAction* exportAction_ = nullptr;
+    QAction* viewModeAction_ = nullptr;
+    QButtonGroup* viewModes_ = nullptr;
+    QWidget* viewModePicker_ = nullptr;
+    QStackedWidget* detailArea_ = nullptr;
+    DataViewerView* dataViewer_ = nullptr;
     QPointer<ExportSheetView> exportSheet_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
+#include "data/views/DataViewerView.h"
 #include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
@@ -542,4 +544,48 @@ TEST_F(MainWindowTest, EscapeClosesTheExportSheet) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
+}
+
+TEST_F(MainWindowTest, TheViewModePickerSwitchesBetweenTheDiagramAndTheDataBrowser) {
+    window.show();
+    QWidget* picker = window.viewModePicker();
+    EXPECT_EQ(picker->toolTip(), "Switch between ERD diagram and Data viewer");
+    EXPECT_EQ(picker->width(), 160);
+    auto* erd = window.viewModeButtons()->button(static_cast<int>(ViewMode::erd));
+    auto* data = window.viewModeButtons()->button(static_cast<int>(ViewMode::data));
+    EXPECT_EQ(erd->text(), "ERD");
+    EXPECT_EQ(data->text(), "Data");
+    EXPECT_FALSE(picker->isVisible()); // nothing open
+    ASSERT_TRUE(open(shop()));
+    QApplication::processEvents(); // the tool bar lays out its widgets on its next turn
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(erd->isChecked());
+
+    state.setZoomLevel(1.5);
+    const auto selected = state.selectedTable();
+    data->click();
+    EXPECT_EQ(state.viewMode(), ViewMode::data);
+    ASSERT_NE(window.dataViewer(), nullptr);
+    EXPECT_TRUE(window.dataViewer()->isVisible());
+    EXPECT_FALSE(window.canvas()->isVisible());
+    EXPECT_FALSE(window.statusBarView()->isVisible());
+    EXPECT_FALSE(window.detailPane()->isVisible());
+    EXPECT_FALSE(window.exportAction()->isVisible());
+    EXPECT_TRUE(window.sidebar()->isVisible());
+
+    erd->click();
+    EXPECT_EQ(state.viewMode(), ViewMode::erd);
+    EXPECT_TRUE(window.canvas()->isVisible());
+    EXPECT_EQ(state.zoomLevel(), 1.5);
+    EXPECT_EQ(state.selectedTable(), selected);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.dataViewer(), nullptr); // made afresh next time
+
+    // A models folder has no data to browse.
+    const std::string folder = dir.file("Models");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    test::writeFile(folder + "/Note.swift", "import SwiftData\n@Model final class Note {\n  var title: String\n}\n");
+    ASSERT_TRUE(open(folder));
+    QApplication::processEvents();
+    EXPECT_FALSE(picker->isVisible());
 }

@@ -1,0 +1,124 @@
+#include "data/views/DataViewerView.h"
+
+#include "app/AppState.h"
+#include "data/views/CellInspectorView.h"
+#include "data/views/DataGridView.h"
+#include "data/views/RecordFormView.h"
+#include "support/TestDatabase.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QThreadPool>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace ketterly;
+
+namespace {
+
+constexpr const char* storeSql =
+    "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+    "INSERT INTO customers SELECT i, 'customer ' || i FROM n;"
+    "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), total REAL);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+    "INSERT INTO orders SELECT i, 1 + i % 40, i * 1.5 FROM n;"
+    "CREATE TABLE archive(id INTEGER PRIMARY KEY, note TEXT);";
+
+} // namespace
+
+class DataViewerViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string path = dir.file("store.db");
+        test::runSql(path, storeSql);
+        QSignalSpy finished(&state, &AppState::openFinished);
+        state.openDatabase(QString::fromStdString(path));
+        ASSERT_TRUE(finished.wait(20000));
+        state.setSelectedTable(std::nullopt);
+        view = std::make_unique<DataViewerView>(state);
+        view->resize(1200, 700);
+        view->show();
+    }
+    void TearDown() override {
+        view.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    bool show(const std::string& name) {
+        for (const auto& table : state.schema()->tables)
+            if (table.name == name)
+                state.setSelectedTable(table);
+        return QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000);
+    }
+
+    test::TempDir dir;
+    AppState state;
+    std::unique_ptr<DataViewerView> view;
+};
+
+TEST_F(DataViewerViewTest, StatesHeaderAndCountFollowTheViewer) {
+    EXPECT_EQ(view->contentTitle(), "Select a table");
+    EXPECT_EQ(view->contentDetail(), "Choose a table from the sidebar to view its data");
+    EXPECT_FALSE(view->header()->isVisible());
+
+    ASSERT_TRUE(show("archive"));
+    EXPECT_TRUE(view->header()->isVisible());
+    EXPECT_EQ(view->contentTitle(), "No data");
+    EXPECT_EQ(view->contentDetail(), "This table has no rows");
+    EXPECT_FALSE(view->countLabel()->isVisible());
+
+    ASSERT_TRUE(show("orders"));
+    EXPECT_EQ(view->currentContent(), view->grid());
+    EXPECT_EQ(view->countLabel()->text(), "500 of 1234 rows");
+    EXPECT_TRUE(view->grid()->loadMoreButton()->isVisible());
+    EXPECT_EQ(view->grid()->tableView()->model()->rowCount(), 500);
+
+    QTest::keyClicks(view->searchField(), "12");
+    EXPECT_EQ(view->viewer().searchText(), "12");
+    EXPECT_TRUE(view->countLabel()->text().endsWith(" matching of 500 loaded"));
+    EXPECT_FALSE(view->grid()->loadMoreButton()->isVisible());
+
+    view->searchField()->setText("no such words");
+    EXPECT_EQ(view->contentTitle(), "No matches found");
+    EXPECT_EQ(view->contentDetail(), "No rows match \"no such words\"");
+    ASSERT_NE(view->contentButton(), nullptr);
+    EXPECT_EQ(view->contentButton()->text(), "Clear Search");
+    view->contentButton()->click();
+    EXPECT_EQ(view->searchField()->text(), "");
+    EXPECT_EQ(view->currentContent(), view->grid());
+
+    view->grid()->loadMoreButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000));
+    EXPECT_EQ(view->countLabel()->text(), "1000 of 1234 rows");
+}
+
+TEST_F(DataViewerViewTest, TheSidePanelShowsTheRecordOrTheCellAndFollowsKeys) {
+    ASSERT_TRUE(show("orders"));
+    auto* placeholder = view->currentSidePanel();
+    EXPECT_NE(placeholder->findChild<QLabel*>("placeholderTitle"), nullptr);
+    EXPECT_EQ(placeholder->findChild<QLabel*>("placeholderTitle")->text(), "Select a row");
+
+    view->viewer().setSelection(DataGridSelection::row(3));
+    EXPECT_EQ(view->currentSidePanel(), view->recordForm());
+    view->viewer().setSelection(DataGridSelection::cell(3, "customer_id"));
+    EXPECT_EQ(view->currentSidePanel(), view->cellInspector());
+
+    // Following the key from the inspector: customers, row 4 (order 3 has customer 1 + 3 % 40).
+    emit view->cellInspector()->navigateToForeignKey("customers", "id", 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000));
+    EXPECT_EQ(state.selectedTable()->name, "customers");
+    EXPECT_EQ(view->viewer().selection(), DataGridSelection::row(4));
+    EXPECT_EQ(view->currentSidePanel(), view->recordForm());
+    EXPECT_TRUE(view->backButton()->isEnabled());
+
+    // Alt+Left goes back to the order's cell.
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000));
+    EXPECT_EQ(state.selectedTable()->name, "orders");
+    EXPECT_EQ(view->viewer().selection(), DataGridSelection::cell(3, "customer_id"));
+    EXPECT_TRUE(view->forwardButton()->isEnabled());
+}
