@@ -1,10 +1,12 @@
 // Renders the window with a document open into a PNG, in the light or the dark appearance, under
 // the offscreen platform: the README's pictures come from here, so they follow the program.
-// PATH `welcome` renders the welcome screen on its own instead of opening a document.
+// PATH `welcome` renders the welcome screen on its own instead of opening a document; a sixth
+// argument TABLE shows the data browser on that table with its first row chosen.
 //
-//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT]
+//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE]
 
 #include "app/AppState.h"
+#include "data/views/DataViewerView.h"
 #include "cli/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/WelcomeView.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QTest>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -42,7 +45,7 @@ QPalette darkPalette() {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -77,6 +80,16 @@ int main(int argc, char* argv[]) {
     if (!finished.wait(60000) || !finished.first().first().toBool()) {
         std::fprintf(stderr, "screenshot: could not open %s\n", argv[2]);
         return 1;
+    }
+    if (argc > 5) {
+        for (const auto& table : state.schema()->tables)
+            if (table.name == argv[5])
+                state.setSelectedTable(table);
+        state.setViewMode(ketterly::ViewMode::data);
+        auto& viewer = window.dataViewer()->viewer();
+        QTest::qWaitFor([&] { return !viewer.isLoading(); }, 30000);
+        if (!viewer.rows()->empty())
+            viewer.setSelection(ketterly::DataGridSelection::row(viewer.rows()->front().id));
     }
     // The canvas fits itself shortly after it shows a document; let that and its animations end.
     QTimer::singleShot(1500, &app, &QApplication::quit);
