@@ -4,6 +4,7 @@
 #include "data/ValuePrinting.h"
 #include "schema/SchemaLoader.h"
 #include "support/TestDatabase.h"
+#include "support/TestSchema.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 using namespace ketterly;
 using ketterly::test::TempDir;
+using ketterly::test::tableNamed;
 
 namespace {
 
@@ -42,14 +44,6 @@ class DataServiceTest : public ::testing::Test {
         auto tables = loader.loadTables(*connection);
         EXPECT_TRUE(tables);
         return tables ? tables.value() : std::vector<TableSchema>{};
-    }
-    static const TableSchema& tableNamed(const std::vector<TableSchema>& tables, const std::string& name) {
-        for (const auto& table : tables)
-            if (table.name == name)
-                return table;
-        static const TableSchema none;
-        ADD_FAILURE() << "no table " << name;
-        return none;
     }
     sqlite::Connection open() {
         auto connection = service.openConnection();

@@ -1,6 +1,7 @@
 #include "schema/SchemaLoader.h"
 
 #include "support/TestDatabase.h"
+#include "support/TestSchema.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 using namespace ketterly;
 using ketterly::test::TempDir;
+using ketterly::test::tableNamed;
 
 namespace {
 
@@ -22,14 +24,6 @@ class SchemaLoaderTest : public ::testing::Test {
         auto schema = load(sql);
         EXPECT_TRUE(schema) << schema.error().description();
         return schema ? schema.value() : DatabaseSchema{};
-    }
-    static const TableSchema& tableNamed(const DatabaseSchema& schema, const std::string& name) {
-        for (const auto& table : schema.tables)
-            if (table.name == name)
-                return table;
-        static const TableSchema none;
-        ADD_FAILURE() << "no table " << name;
-        return none;
     }
     static std::vector<std::string> names(const DatabaseSchema& schema) {
         std::vector<std::string> result;

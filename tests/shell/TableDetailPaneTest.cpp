@@ -17,6 +17,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 using namespace ketterly;
+using ketterly::test::tableNamed;
 using Role = SheetItem::Role;
 using Kind = SheetItem::Kind;
 
@@ -104,14 +105,6 @@ Card cardUnder(const DetailSheet& sheet, const QString& title) {
     return card;
 }
 
-const TableSchema& tableNamed(const DatabaseSchema& schema, const std::string& name) {
-    for (const auto& table : schema.tables)
-        if (table.name == name)
-            return table;
-    static const TableSchema none;
-    ADD_FAILURE() << "no table " << name;
-    return none;
-}
 
 DetailSheet sheetFor(const TableSchema& table, const DatabaseSchema& schema,
                      Appearance appearance = Appearance::light, double width = paneWidth) {

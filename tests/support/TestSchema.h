@@ -5,10 +5,26 @@
 
 #include "model/DatabaseSchema.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace ketterly::test {
+
+// The table called `name` (exactly); a test failure and an empty table when there is none.
+inline const TableSchema& tableNamed(const std::vector<TableSchema>& tables, const std::string& name) {
+    for (const auto& table : tables)
+        if (table.name == name)
+            return table;
+    static const TableSchema none;
+    ADD_FAILURE() << "no table " << name;
+    return none;
+}
+
+inline const TableSchema& tableNamed(const DatabaseSchema& schema, const std::string& name) {
+    return tableNamed(schema.tables, name);
+}
 
 inline TableSchema tableWithKeys(const std::string& name, const std::vector<std::string>& references = {},
                                  int columns = 1) {

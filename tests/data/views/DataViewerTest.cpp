@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "support/TestDatabase.h"
+#include "support/TestSchema.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -50,14 +51,7 @@ class DataViewerTest : public ::testing::Test {
         held.release(100);
         QThreadPool::globalInstance()->waitForDone();
     }
-    const TableSchema& table(const std::string& name) {
-        for (const auto& candidate : state.schema()->tables)
-            if (candidate.name == name)
-                return candidate;
-        static const TableSchema none;
-        ADD_FAILURE() << "no table " << name;
-        return none;
-    }
+    const TableSchema& table(const std::string& name) { return test::tableNamed(*state.schema(), name); }
     // Waits until no load is running and its results have arrived.
     bool settled() {
         return QTest::qWaitFor([&] { return !viewer->isLoading(); }, 20000);
