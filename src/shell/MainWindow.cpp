@@ -233,7 +233,12 @@ void MainWindow::showExportAction() {
     const bool shown = state_.schema().has_value() && state_.viewMode() == ViewMode::erd;
     exportSeparator_->setVisible(shown);
     exportAction_->setVisible(shown);
-    viewModeAction_->setVisible(state_.schema().has_value() && state_.sourceType() == SourceType::database);
+    const bool browsable = state_.schema().has_value() && state_.sourceType() == SourceType::database;
+    viewModeAction_->setVisible(browsable);
+    if (exportItem_)
+        exportItem_->setEnabled(shown);
+    for (QAction* item : viewModeItems_)
+        item->setEnabled(browsable);
 }
 
 // The picker follows the mode, and the detail area shows the diagram or a data browser made
@@ -301,6 +306,10 @@ void MainWindow::makeMenus() {
     folder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(folder, &QAction::triggered, this, [this] { state_.setShowFolderPanel(true); });
     file->addSeparator();
+    exportItem_ = file->addAction(tr("Export Diagram..."));
+    exportItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exportItem_, &QAction::triggered, this, &MainWindow::exportDiagram);
+    file->addSeparator();
     QAction* quit = file->addAction(tr("Quit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -312,6 +321,17 @@ void MainWindow::makeMenus() {
         if (showsDocument())
             sidebar_->focusFilter();
     });
+
+    // The view mode from the keyboard, as the picker offers it.
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    const std::pair<ViewMode, QString> modes[] = {{ViewMode::erd, tr("Diagram")}, {ViewMode::data, tr("Data")}};
+    for (const auto& [mode, text] : modes) {
+        QAction* item = view->addAction(text);
+        item->setShortcut(QKeySequence(Qt::CTRL | (mode == ViewMode::erd ? Qt::Key_1 : Qt::Key_2)));
+        connect(item, &QAction::triggered, this, [this, mode = mode] { state_.setViewMode(mode); });
+        viewModeItems_.push_back(item);
+    }
+    showExportAction();
 }
 
 void MainWindow::showSchema() {

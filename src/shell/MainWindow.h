@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <vector>
 
 class QButtonGroup;
 class QFileDialog;
@@ -108,6 +109,8 @@ class MainWindow : public QMainWindow {
     QAction* exportSeparator_ = nullptr;
     QAction* exportAction_ = nullptr;
     QAction* viewModeAction_ = nullptr;
+    QAction* exportItem_ = nullptr;
+    std::vector<QAction*> viewModeItems_;
     QButtonGroup* viewModes_ = nullptr;
     QWidget* viewModePicker_ = nullptr;
     QStackedWidget* detailArea_ = nullptr;

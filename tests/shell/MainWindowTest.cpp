@@ -581,6 +581,17 @@ TEST_F(MainWindowTest, TheViewModePickerSwitchesBetweenTheDiagramAndTheDataBrows
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.dataViewer(), nullptr); // made afresh next time
 
+    // The same from the keyboard: Ctrl+2 the data, Ctrl+1 the diagram, Ctrl+E the export sheet.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(state.viewMode(), ViewMode::data);
+    QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(state.viewMode(), ViewMode::erd);
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_NE(window.exportSheet(), nullptr);
+    window.exportSheet()->close();
+
     // A models folder has no data to browse.
     const std::string folder = dir.file("Models");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
@@ -588,4 +599,6 @@ TEST_F(MainWindowTest, TheViewModePickerSwitchesBetweenTheDiagramAndTheDataBrows
     ASSERT_TRUE(open(folder));
     QApplication::processEvents();
     EXPECT_FALSE(picker->isVisible());
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(state.viewMode(), ViewMode::erd);
 }
