@@ -125,8 +125,9 @@ TEST(OpenLoad, FiftyOpensInOneProcessDoNotGrowMemory) {
     RecordProperty("resident_kB_after_open_5", static_cast<int>(first));
     RecordProperty("resident_kB_after_open_50", static_cast<int>(last));
     // The address sanitizer holds freed memory back on purpose; its leak check speaks there.
-    if (!underAddressSanitizer)
+    if (!underAddressSanitizer) {
         EXPECT_LT(last - first, 8 * 1024) << "45 opens of the same-sized schema grew memory";
+    }
 }
 
 // A slow first open, then a quick second one chosen while the first still loads: only the second
@@ -189,6 +190,7 @@ class WorkingCopyLeftovers : public ::testing::Test {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", QString::fromStdString(tmp));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
         process.setProcessEnvironment(environment);
         process.start(KETTERLY_BINARY, arguments);
         EXPECT_TRUE(process.waitForFinished(loadLimitMs));
@@ -197,7 +199,13 @@ class WorkingCopyLeftovers : public ::testing::Test {
     }
     TempDir dir;
     std::string tmp = dir.file("tmp");
-    void SetUp() override { fs::create_directory(tmp); }
+    // Without a runtime directory Qt makes one in the temporary directory, which is not ours.
+    std::string runtime = dir.file("runtime");
+    void SetUp() override {
+        fs::create_directory(tmp);
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
 };
 
 TEST_F(WorkingCopyLeftovers, NoneAfterTheCommandLineSucceedsOrFails) {
@@ -219,6 +227,7 @@ TEST_F(WorkingCopyLeftovers, NoneAfterTheWindowIsClosedWhileLoading) {
     writeLargeDatabase(slow, 1500);
     {
         ScopedTemporaryDirectory scoped(tmp);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
         auto state = std::make_unique<AppState>();
         auto window = std::make_unique<MainWindow>(*state);
         window->show();
@@ -239,6 +248,7 @@ TEST_F(WorkingCopyLeftovers, NoneAfterTheProgramIsAskedToQuitWhileLoading) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", QString::fromStdString(tmp));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(KETTERLY_BINARY, {QString::fromStdString(slow)});
