@@ -4,8 +4,39 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+void requestQuit(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+}
+
+// A session that ends, or Ctrl+C in a terminal, quits the window the way closing it does, so the
+// working copies in the temporary directory are removed; the signal's default would leave them.
+// The handler only writes to a pipe; the event loop does the rest.
+void quitOnTerminationSignals(QCoreApplication& app) {
+    if (::pipe2(quitPipe, O_CLOEXEC) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = requestQuit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     using namespace ketterly;
@@ -46,6 +77,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(KETTERLY_VERSION);
     QApplication::setDesktopFileName("ketterly");
     QApplication::setWindowIcon(QIcon(":/ketterly.svg"));
+    quitOnTerminationSignals(app);
     AppState state;
     state.setLayoutDirection(commandLine->direction);
     state.setLayoutSeed(commandLine->seed);

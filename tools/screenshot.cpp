@@ -87,7 +87,10 @@ int main(int argc, char* argv[]) {
                 state.setSelectedTable(table);
         state.setViewMode(ketterly::ViewMode::data);
         auto& viewer = window.dataViewer()->viewer();
-        QTest::qWaitFor([&] { return !viewer.isLoading(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !viewer.isLoading(); }, 30000)) {
+            std::fprintf(stderr, "screenshot: the rows of %s did not load\n", argv[5]);
+            return 1;
+        }
         if (!viewer.rows()->empty())
             viewer.setSelection(ketterly::DataGridSelection::row(viewer.rows()->front().id));
     }

@@ -134,10 +134,6 @@ void ExportSheetView::saveExport() {
         if (!path.isEmpty())
             writeExportFile(path);
     });
-    connect(panel, &QObject::destroyed, this, [this, panel] {
-        if (dialog_ == panel)
-            dialog_ = nullptr;
-    });
     dialog_ = panel;
     panel->open();
 }

@@ -7,11 +7,12 @@
 #include "shell/DiagramExport.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <memory>
 
 class QButtonGroup;
-class QFileDialog;
 class QLabel;
 class QPushButton;
 
@@ -62,7 +63,9 @@ class ExportSheetView : public QDialog {
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QLabel* status_ = nullptr;
-    QFileDialog* dialog_ = nullptr;
+    // Cleared by Qt when the panel goes, also when it goes with this sheet: a handler of the
+    // panel's destroyed signal would run on a sheet already half destroyed.
+    QPointer<QFileDialog> dialog_;
     QFutureWatcher<QString> writing_;
 };
 
