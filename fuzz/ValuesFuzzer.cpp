@@ -4,11 +4,13 @@
 #include "data/DatabaseValue.h"
 #include "data/views/ValueFormatting.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -24,9 +26,20 @@ template <typename T> T take(const std::uint8_t*& data, std::size_t& size) {
     return value;
 }
 
-// The first byte picks the kind; the rest is the payload.
+// Locales whose numbers and dates are written differently: other separators and groupings, other
+// digits, right-to-left scripts, other date field orders and literals.
+const char* const locales[] = {"C",     "en_US", "de_DE", "fr_CH", "hi_IN", "ar_EG", "fa_IR",
+                               "he_IL", "ja_JP", "zh_CN", "ko_KR", "my_MM", "bn_BD", "th_TH",
+                               "ru_RU", "es_MX", "pt_BR", "fi_FI", "hu_HU", "nb_NO", "sv_SE"};
+
+// The first byte picks the kind (its remainder by 5) and the locale (the rest); the rest is the
+// payload.
 DatabaseValue makeValue(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t kind = take<std::uint8_t>(data, size);
+    static const QLocale systemLocale;
+    const std::size_t locale = kind / 5;
+    QLocale::setDefault(locale == 0 || locale > std::size(locales) ? systemLocale
+                                                                   : QLocale(QString::fromLatin1(locales[locale - 1])));
     switch (kind % 5) {
     case 0:
         return DatabaseValue::integer(take<std::int64_t>(data, size));
