@@ -231,7 +231,7 @@ std::optional<QString> rasterRefusal(const ExportDrawing& drawing, ExportFormat 
 
 Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, ExportFormat format, QSaveFile& file) {
     if (const auto refusal = rasterRefusal(drawing, format))
-        return Unexpected(ExportError{saveFailure(file.fileName(), *refusal)});
+        return Unexpected{ExportError{saveFailure(file.fileName(), *refusal)}};
     BandedRows rows(drawing);
     bool encoded = false;
     QString reason;
@@ -247,7 +247,7 @@ Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, 
         reason = target->writeFailed ? file.errorString() : QString::fromUtf8(errors.message);
     }
     if (!encoded)
-        return Unexpected(ExportError{saveFailure(file.fileName(), reason.isEmpty() ? QStringLiteral("the image could not be encoded") : reason)});
+        return Unexpected{ExportError{saveFailure(file.fileName(), reason.isEmpty() ? QStringLiteral("the image could not be encoded") : reason)}};
     return std::monostate{};
 }
 
@@ -259,10 +259,10 @@ Expected<std::monostate, ExportError> writePdf(const ExportDrawing& drawing, QSa
     writer.setResolution(72);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (!writer.setPageSize(QPageSize(drawing.size(), QPageSize::Point, QString(), QPageSize::ExactMatch)))
-        return Unexpected(ExportError{saveFailure(file.fileName(), QStringLiteral("the page size is not supported"))});
+        return Unexpected{ExportError{saveFailure(file.fileName(), QStringLiteral("the page size is not supported"))}};
     QPainter painter;
     if (!painter.begin(&writer))
-        return Unexpected(ExportError{saveFailure(file.fileName(), QStringLiteral("the PDF could not be started"))});
+        return Unexpected{ExportError{saveFailure(file.fileName(), QStringLiteral("the PDF could not be started"))}};
     painter.setRenderHint(QPainter::Antialiasing);
     drawing.paint(painter);
     painter.end();
@@ -280,7 +280,7 @@ Expected<std::monostate, ExportError> writeSvg(const ExportDrawing& drawing, QSa
     generator.setResolution(72);
     QPainter painter;
     if (!painter.begin(&generator))
-        return Unexpected(ExportError{saveFailure(file.fileName(), QStringLiteral("the SVG could not be started"))});
+        return Unexpected{ExportError{saveFailure(file.fileName(), QStringLiteral("the SVG could not be started"))}};
     painter.setRenderHint(QPainter::Antialiasing);
     drawing.paint(painter);
     painter.end();
@@ -376,7 +376,7 @@ Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawi
     // file already there as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Unexpected(ExportError{saveFailure(path, file.errorString())});
+        return Unexpected{ExportError{saveFailure(path, file.errorString())}};
     Expected<std::monostate, ExportError> written = std::monostate{};
     switch (format) {
     case ExportFormat::png:
@@ -395,7 +395,7 @@ Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawi
         return written;
     }
     if (!file.commit())
-        return Unexpected(ExportError{saveFailure(path, file.errorString())});
+        return Unexpected{ExportError{saveFailure(path, file.errorString())}};
     return written;
 }
 

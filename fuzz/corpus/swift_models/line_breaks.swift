@@ -1,0 +1,3 @@
+@Model
+final class Crlf {
+	var a: Int	var b: [Crlf] }

@@ -1,0 +1,3 @@
+@Model final class Half {
+    var open: [String: Int
+    var 
