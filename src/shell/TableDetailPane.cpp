@@ -183,12 +183,10 @@ class SheetBuilder {
 
     // Cards: the background goes in first, its height known once every row is placed.
     void beginCard() {
-        const bool dark = appearance_ == Appearance::dark;
         cardShadow_ = sheet_.items.size();
         const QRectF top(left_, y_, right_ - left_, 0);
         add(Kind::shadow, Role::none, top, ui::withOpacity(Qt::black, 0.05)).radius = cardRadius;
-        add(Kind::roundedRect, Role::card, top, dark ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : QColor(Qt::white))
-            .radius = cardRadius;
+        add(Kind::roundedRect, Role::card, top, ui::cardColor(appearance_)).radius = cardRadius;
         cardTop_ = y_;
     }
 
@@ -585,8 +583,7 @@ const DetailSheet& TableDetailPane::sheet() const {
 }
 
 QColor TableDetailPane::backgroundColor(Appearance appearance) {
-    const float level = appearance == Appearance::dark ? 0.15f : 0.98f;
-    return QColor::fromRgbF(level, level, level);
+    return ui::sidePaneColor(appearance);
 }
 
 void TableDetailPane::changeEvent(QEvent* event) {

@@ -86,6 +86,15 @@ QColor separatorColor(Appearance appearance) {
     return textColor(appearance, 0.10, 0.15);
 }
 
+QColor sidePaneColor(Appearance appearance) {
+    const float level = isDark(appearance) ? 0.15f : 0.98f;
+    return QColor::fromRgbF(level, level, level);
+}
+
+QColor cardColor(Appearance appearance) {
+    return isDark(appearance) ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : QColor(Qt::white);
+}
+
 QColor materialColor(Appearance appearance) {
     return withOpacity(QColor(isDark(appearance) ? windowColors.dark : windowColors.light), 0.7);
 }

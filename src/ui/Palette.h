@@ -30,6 +30,11 @@ QColor tertiaryTextColor(Appearance appearance);
 // Hairline dividers between sections and list rows.
 QColor separatorColor(Appearance appearance);
 
+// The panes beside the diagram and the data (table details, record, cell): grey 0.98 or 0.15.
+QColor sidePaneColor(Appearance appearance);
+// The cards on those panes: white, or grey 0.2.
+QColor cardColor(Appearance appearance);
+
 // The ultra-thin material: the window colour of the appearance at about 0.7 opacity.
 QColor materialColor(Appearance appearance);
 

@@ -453,8 +453,7 @@ void DataViewerView::applyAppearance() {
                                              "#searchField { background: transparent; border: none; }")
                                   .arg(field.name(QColor::HexRgb), outline.name(QColor::HexArgb)));
 
-    const QColor sideBackground = QColor::fromRgbF(dark ? 0.15f : 0.98f, dark ? 0.15f : 0.98f, dark ? 0.15f : 0.98f);
-    setColor(placeholder_, QPalette::Window, sideBackground);
+    setColor(placeholder_, QPalette::Window, ui::sidePaneColor(appearance));
     showSymbol(placeholder_->findChild<QLabel*>("placeholderIcon"), "hand.tap", ui::withOpacity(secondary, 0.5), 40);
     setColor(placeholder_->findChild<QLabel*>("placeholderTitle"), QPalette::WindowText, secondary);
     for (auto* hint : placeholder_->findChildren<QLabel*>("placeholderHint"))

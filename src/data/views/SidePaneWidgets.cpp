@@ -33,11 +33,11 @@ constexpr qsizetype longestMeasuredText = 20'000;
 } // namespace
 
 QColor paneBackground(Appearance appearance) {
-    return grey(isDark(appearance) ? 0.15 : 0.98);
+    return ui::sidePaneColor(appearance);
 }
 
 QColor cardBackground(Appearance appearance) {
-    return isDark(appearance) ? grey(0.2) : QColor(Qt::white);
+    return ui::cardColor(appearance);
 }
 
 QColor wellBackground(Appearance appearance) {
