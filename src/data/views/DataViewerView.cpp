@@ -401,8 +401,12 @@ void DataViewerView::showStatus() {
 }
 
 void DataViewerView::showRows() {
-    if (const auto& table = state_.selectedTable())
+    // A new table resets the grid's columns, widths and sort; new rows of the same table keep them.
+    const auto& table = state_.selectedTable();
+    if (table && (!gridTable_ || gridTable_->name != table->name || gridTable_->columns != table->columns)) {
         grid_->setTable(*table);
+        gridTable_ = *table;
+    }
     grid_->setRows(viewer_.rows(), viewer_.filteredRows());
     grid_->setSelection(viewer_.selection());
     showStatus();

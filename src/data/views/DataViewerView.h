@@ -87,6 +87,7 @@ class DataViewerView : public QWidget {
     QWidget* emptySide_ = nullptr;
     RecordFormView* recordForm_ = nullptr;
     CellInspectorView* inspector_ = nullptr;
+    std::optional<TableSchema> gridTable_; // the table whose columns the grid shows
 };
 
 } // namespace ketterly

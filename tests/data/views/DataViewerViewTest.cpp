@@ -6,6 +6,7 @@
 #include "data/views/RecordFormView.h"
 #include "support/TestDatabase.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,7 +78,10 @@ TEST_F(DataViewerViewTest, StatesHeaderAndCountFollowTheViewer) {
     EXPECT_TRUE(view->grid()->loadMoreButton()->isVisible());
     EXPECT_EQ(view->grid()->tableView()->model()->rowCount(), 500);
 
+    // A width the user set survives the search and the pages that follow.
+    view->grid()->tableView()->horizontalHeader()->resizeSection(1, 240);
     QTest::keyClicks(view->searchField(), "12");
+    EXPECT_EQ(view->grid()->tableView()->horizontalHeader()->sectionSize(1), 240);
     EXPECT_EQ(view->viewer().searchText(), "12");
     EXPECT_TRUE(view->countLabel()->text().endsWith(" matching of 500 loaded"));
     EXPECT_FALSE(view->grid()->loadMoreButton()->isVisible());
@@ -94,6 +98,7 @@ TEST_F(DataViewerViewTest, StatesHeaderAndCountFollowTheViewer) {
     view->grid()->loadMoreButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000));
     EXPECT_EQ(view->countLabel()->text(), "1000 of 1234 rows");
+    EXPECT_EQ(view->grid()->tableView()->horizontalHeader()->sectionSize(1), 240);
 }
 
 TEST_F(DataViewerViewTest, TheSidePanelShowsTheRecordOrTheCellAndFollowsKeys) {
