@@ -1,6 +1,8 @@
 #include "shell/TableDetailPane.h"
 
 #include "canvas/SoftShadow.h"
+#include "canvas/TableNodePainter.h"
+#include "shell/SidebarView.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -132,7 +134,7 @@ class SheetBuilder {
         text(QRectF(textLeft, textTop, textWidth, nameHeight), QString::fromStdString(table.name), nameFont,
              ui::primaryTextColor(appearance_), Role::tableName);
         text(QRectF(textLeft, textTop + nameHeight + 2, textWidth, countHeight),
-             QString::number(table.columns.size()) + QStringLiteral(" columns"), countFont,
+             TableRowDelegate::columnsText(table), countFont,
              ui::secondaryTextColor(appearance_), Role::columnCount);
         add(Kind::symbol, Role::none, QRectF(iconLeft, centre - 12, 24, 24), fill).symbol = "tablecells";
         y_ = top + height;
@@ -305,8 +307,7 @@ void columnRows(SheetBuilder& builder, const TableSchema& table, Appearance appe
     const QColor primary = ui::primaryTextColor(appearance);
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnSchema& column = table.columns[i];
-        const bool isForeignKey = std::any_of(table.foreignKeys.begin(), table.foreignKeys.end(),
-                                              [&](const ForeignKeyInfo& key) { return key.fromColumn == column.name; });
+        const bool isForeignKey = canvas::isForeignKeyColumn(table, column);
         const QColor iconColor = column.isPrimaryKey ? ui::namedColor(ui::NamedColor::orange, appearance)
                                  : isForeignKey      ? ui::namedColor(ui::NamedColor::purple, appearance)
                                                      : secondary;

@@ -4,6 +4,7 @@
 #include "data/views/CellInspectorView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/RecordFormView.h"
+#include "data/views/SidePaneWidgets.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -24,9 +25,6 @@ namespace ketterly {
 
 namespace {
 
-constexpr int sideMinimumWidth = 280;
-constexpr int sideIdealWidth = 320;
-constexpr int sideMaximumWidth = 400;
 constexpr int mainMinimumWidth = 400;
 
 Appearance appearanceOf(const QWidget* widget) {
@@ -173,8 +171,8 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(paren
     split->addWidget(main);
 
     side_ = new QStackedWidget(split);
-    side_->setMinimumWidth(sideMinimumWidth);
-    side_->setMaximumWidth(sideMaximumWidth);
+    side_->setMinimumWidth(views::paneNarrowestWidth);
+    side_->setMaximumWidth(views::paneWidestWidth);
     placeholder_ = makeSidePlaceholder();
     emptySide_ = new QWidget(side_);
     recordForm_ = new RecordFormView(side_);
@@ -184,7 +182,7 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(paren
     split->addWidget(side_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({800, sideIdealWidth});
+    split->setSizes({800, views::paneIdealWidth});
 
     connect(grid_, &DataGridView::selectionChanged, &viewer_, &DataViewer::setSelection);
     connect(grid_, &DataGridView::loadMoreRequested, &viewer_, &DataViewer::loadMoreRows);
@@ -408,7 +406,6 @@ void DataViewerView::showRows() {
         gridTable_ = *table;
     }
     grid_->setRows(viewer_.rows(), viewer_.filteredRows());
-    grid_->setSelection(viewer_.selection());
     showStatus();
     showSelection();
 }
@@ -419,6 +416,14 @@ void DataViewerView::showSelection() {
     clearSelection_->setVisible(selection.kind() != DataGridSelection::Kind::none);
     const TableRow* row = viewer_.selectedRow();
     const auto& table = state_.selectedTable();
+    // Every keystroke and page asks again; a pane already showing this record keeps its widgets
+    // and its scroll position.
+    std::optional<SideContent> shown;
+    if (row && table)
+        shown = SideContent{table->name, selection, *row};
+    if (shown && shown == sideShown_)
+        return;
+    sideShown_ = std::move(shown);
     if (!row) {
         side_->setCurrentWidget(placeholder_);
     } else if (!table) {
@@ -457,7 +462,7 @@ void DataViewerView::applyAppearance() {
                                              "#searchField { background: transparent; border: none; }")
                                   .arg(field.name(QColor::HexRgb), outline.name(QColor::HexArgb)));
 
-    setColor(placeholder_, QPalette::Window, ui::sidePaneColor(appearance));
+    setColor(placeholder_, QPalette::Window, views::paneBackground(appearance));
     showSymbol(placeholder_->findChild<QLabel*>("placeholderIcon"), "hand.tap", ui::withOpacity(secondary, 0.5), 40);
     setColor(placeholder_->findChild<QLabel*>("placeholderTitle"), QPalette::WindowText, secondary);
     for (auto* hint : placeholder_->findChildren<QLabel*>("placeholderHint"))

@@ -88,6 +88,14 @@ class DataViewerView : public QWidget {
     RecordFormView* recordForm_ = nullptr;
     CellInspectorView* inspector_ = nullptr;
     std::optional<TableSchema> gridTable_; // the table whose columns the grid shows
+    // What the record form or the cell inspector was last given.
+    struct SideContent {
+        std::string table;
+        DataGridSelection selection;
+        TableRow row;
+        bool operator==(const SideContent&) const = default;
+    };
+    std::optional<SideContent> sideShown_;
 };
 
 } // namespace ketterly
