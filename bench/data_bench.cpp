@@ -88,7 +88,7 @@ void FirstPageSqliteOnly(benchmark::State& state) {
     const char* table = tableOf(state);
     const std::string count = DataService::countStatement(table);
     const std::string fetch = DataService::fetchStatement(table, bench::generatedRowColumns());
-    const std::string uri = immutableUri(scratch().database());
+    const std::string uri = sqlite::immutableUri(scratch().database());
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, only when missing.
+# Installs the Debian packages Ketterly needs, only when missing.
+#   scripts/deps.sh          what the program's build needs (scripts/run)
+#   scripts/deps.sh --test   that, and what the tests and benchmarks need (scripts/test)
+#   scripts/deps.sh --fuzz   that, and clang with its fuzzer runtime (scripts/fuzz)
 set -euo pipefail
 
 packages=(
@@ -7,20 +10,36 @@ packages=(
   libsqlite3-dev sqlite3
   libpcre2-dev
   qt6-base-dev libgl-dev qt6-svg-dev bootstrap-icons
-  libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev
-  xvfb xauth desktop-file-utils poppler-utils time
 )
+if [ "${1:-}" = "--test" ]; then
+  # GoogleTest and Google Benchmark; the font the tests measure text in; pdfinfo and pdftotext
+  # read the exported PDFs back; desktop-file-validate checks the installed entry; /usr/bin/time
+  # measures the export benchmark.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils desktop-file-utils time)
+elif [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+elif [ -n "${1:-}" ]; then
+  echo "usage: scripts/deps.sh [--test | --fuzz]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+((${#missing[@]})) || exit 0
 
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null; then
+  sudo=(sudo)
+else
+  echo "Ketterly needs these packages, and installing them needs root: ${missing[*]}" >&2
+  echo "Run as root:  apt-get update && ${install[*]}" >&2
+  exit 1
 fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${install[@]}"

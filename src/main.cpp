@@ -1,9 +1,10 @@
 #include "app/AppState.h"
 #include "cli/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QFile>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Ketterly");
     QApplication::setApplicationVersion(KETTERLY_VERSION);
     QApplication::setDesktopFileName("ketterly");
-    QApplication::setWindowIcon(QIcon(":/ketterly.svg"));
+    QApplication::setWindowIcon(ui::applicationIcon());
     quitOnTerminationSignals(app);
     AppState state;
     state.setLayoutDirection(commandLine->direction);
@@ -84,6 +85,6 @@ int main(int argc, char* argv[]) {
     MainWindow window(state);
     window.show();
     if (commandLine->path)
-        openPath(state, *commandLine->path);
+        state.openPath(QFile::decodeName(QByteArray::fromStdString(*commandLine->path)));
     return app.exec();
 }

@@ -7,11 +7,11 @@
 
 #include "app/AppState.h"
 #include "data/views/DataViewerView.h"
-#include "cli/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/WelcomeView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     window.resize(width, height);
     window.show();
     QSignalSpy finished(&state, &ketterly::AppState::openFinished);
-    ketterly::openPath(state, argv[2]);
+    state.openPath(QFile::decodeName(argv[2]));
     if (!finished.wait(60000) || !finished.first().first().toBool()) {
         std::fprintf(stderr, "screenshot: could not open %s\n", argv[2]);
         return 1;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -137,6 +138,13 @@ void AppState::openDatabase(const QString& path) {
             outcome->errorDescription = schema.error().description();
         return outcome;
     });
+}
+
+void AppState::openPath(const QString& path) {
+    if (QFileInfo(path).isDir())
+        openModelsFolder(path);
+    else
+        openDatabase(path);
 }
 
 void AppState::openModelsFolder(const QString& path) {

@@ -81,6 +81,10 @@ class AppState : public QObject {
     // open supersedes it.
     void openModelsFolder(const QString& path);
 
+    // Opens `path` as a dropped item is opened: a folder as a models folder, anything else as a
+    // database.
+    void openPath(const QString& path);
+
     // Lays the document out again in the current direction, forgetting dragged positions, and
     // routes its edges again; zoom, pan, selection and view mode stay. The dragged positions go at
     // once; the layout runs off the UI thread (a large schema takes a second or more) and ends with

@@ -1,9 +1,9 @@
 #include "canvas/ERDCanvasView.h"
 
 #include "app/AppState.h"
-#include "canvas/EdgePainter.h"
+#include "drawing/EdgePainter.h"
 #include "canvas/MarqueeSelectionView.h"
-#include "canvas/TableNodePainter.h"
+#include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
 #include "model/Utf8.h"

@@ -6,6 +6,7 @@
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
+#include "canvas/ZoomLimits.h"
 #include "model/DatabaseSchema.h"
 #endif
 
@@ -40,9 +41,9 @@ class ERDCanvasView : public QWidget {
     static constexpr double marqueeThreshold = 5;
     static constexpr double pinchMinimumZoom = 0.25;
     static constexpr double pinchMaximumZoom = 3.0;
-    static constexpr double minimumZoom = 0.1; // buttons, keys, the wheel and the marquee
-    static constexpr double maximumZoom = 4.0;
-    static constexpr double zoomStep = 0.1;
+    static constexpr double minimumZoom = zoom::minimum;
+    static constexpr double maximumZoom = zoom::maximum;
+    static constexpr double zoomStep = zoom::step;
     static constexpr double fitMinimumZoom = 0.1;
     static constexpr double fitMaximumZoom = 1.5;
     static constexpr double fitMargin = 160;     // view points left around a fitted diagram, in all

@@ -3,7 +3,7 @@
 // The strip over the canvas's bottom-right corner: marquee zoom, zoom out, zoom presets, zoom in,
 // fit and reset. It only asks; the window applies the changes to the canvas.
 
-#include "canvas/ERDCanvasView.h"
+#include "canvas/ZoomLimits.h"
 
 #include <QWidget>
 
@@ -15,9 +15,9 @@ class ZoomControlsView : public QWidget {
     Q_OBJECT
   public:
     // The canvas's own step and limits, which its keys use too.
-    static constexpr double zoomStep = ERDCanvasView::zoomStep;
-    static constexpr double minZoom = ERDCanvasView::minimumZoom;
-    static constexpr double maxZoom = ERDCanvasView::maximumZoom;
+    static constexpr double zoomStep = zoom::step;
+    static constexpr double minZoom = zoom::minimum;
+    static constexpr double maxZoom = zoom::maximum;
 
     explicit ZoomControlsView(QWidget* parent = nullptr);
 

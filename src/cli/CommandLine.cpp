@@ -2,9 +2,10 @@
 
 #include "app/AppState.h"
 #include "cli/JsonWriter.h"
-#include "shell/DiagramExport.h"
+#include "export/DiagramExport.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <charconv>
@@ -146,14 +147,6 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
     return result;
 }
 
-void openPath(AppState& state, const std::string& path) {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    if (QFileInfo(name).isDir())
-        state.openModelsFolder(name);
-    else
-        state.openDatabase(name);
-}
-
 int runHeadless(const CommandLine& commandLine, std::string& out, std::string& err) {
     switch (commandLine.command) {
     case CommandLine::Command::help:
@@ -178,7 +171,7 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         succeeded = ok;
         loop.quit();
     });
-    openPath(state, *commandLine.path);
+    state.openPath(QFile::decodeName(QByteArray::fromStdString(*commandLine.path)));
     loop.exec();
     if (!succeeded) {
         err += state.errorMessage().value_or("The document could not be opened.") + "\n";

@@ -1,7 +1,6 @@
 #include "data/DataService.h"
 
 #include "model/Utf8.h"
-#include "schema/SchemaLoader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -142,10 +141,10 @@ Expected<Connection, DataServiceError> DataService::openConnection() const {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(fileURL_, ignored))
         return Unexpected{DataServiceError::cannotOpenDatabase(fileURL_)};
-    auto connection = SchemaLoader(fileURL_, LayoutConfiguration{}).openReadOnly();
+    auto connection = sqlite::openForReading(fileURL_);
     if (!connection)
         return Unexpected{DataServiceError::cannotOpenDatabase(fileURL_)};
-    return std::move(connection).value();
+    return std::move(*connection);
 }
 
 Result<std::int64_t> DataService::countRows(const Connection& connection, std::string_view tableName) const {

@@ -314,11 +314,4 @@ std::optional<std::int64_t> referencedValue(const DatabaseValue& value) {
     return std::nullopt;
 }
 
-std::optional<ForeignKeyInfo> foreignKeyForColumn(const TableSchema& table, std::string_view columnName) {
-    for (const auto& key : table.foreignKeys)
-        if (key.fromColumn == columnName)
-            return key;
-    return std::nullopt;
-}
-
 } // namespace ketterly

@@ -168,8 +168,6 @@ std::optional<Instant> dateValue(const DatabaseValue& value);
 // digits that fit; nothing else.
 std::optional<std::int64_t> referencedValue(const DatabaseValue& value);
 
-// The first foreign key of `table` whose fromColumn is `columnName`, exactly.
-std::optional<ForeignKeyInfo> foreignKeyForColumn(const TableSchema& table, std::string_view columnName);
 
 } // namespace ketterly
 

@@ -1,6 +1,6 @@
 #include "model/DatabaseSchema.h"
 
-#include "model/LayoutConfiguration.h"
+#include "model/EnumText.h"
 #include "model/Utf8.h"
 
 #include <algorithm>
@@ -67,6 +67,18 @@ std::vector<TableSchema> referencingTables(std::string_view name, const std::vec
     return result;
 }
 
+std::optional<ForeignKeyInfo> foreignKeyForColumn(const TableSchema& table, std::string_view columnName) {
+    for (const auto& key : table.foreignKeys)
+        if (key.fromColumn == columnName)
+            return key;
+    return std::nullopt;
+}
+
+bool isForeignKeyColumn(const TableSchema& table, std::string_view columnName) {
+    return std::any_of(table.foreignKeys.begin(), table.foreignKeys.end(),
+                       [&](const ForeignKeyInfo& key) { return key.fromColumn == columnName; });
+}
+
 namespace {
 
 struct ColorPair {
@@ -81,15 +93,6 @@ const ColorPair& colorsOf(TableColor color) {
         {{0.647, 0.839, 0.655}, {0.220, 0.557, 0.235}, {0.455, 0.714, 0.463}, {0.176, 0.446, 0.188}},
     }};
     return table[static_cast<std::size_t>(color)];
-}
-
-// Looks a text up among the texts of an enumeration's cases.
-template <typename Enum, std::size_t N>
-std::optional<Enum> caseForText(const Enum (&cases)[N], std::string_view text) {
-    for (Enum value : cases)
-        if (toText(value) == text)
-            return value;
-    return std::nullopt;
 }
 
 } // namespace
@@ -142,10 +145,6 @@ std::string_view toText(SourceType source) {
     return source == SourceType::database ? "database" : "modelsFolder";
 }
 
-std::string_view toText(LayoutDirection direction) {
-    return direction == LayoutDirection::topToBottom ? "Top to Bottom" : "Left to Right";
-}
-
 template <> std::optional<ForeignKeyAction> fromText<ForeignKeyAction>(std::string_view text) {
     return caseForText(allForeignKeyActions, text);
 }
@@ -154,9 +153,6 @@ template <> std::optional<TableColor> fromText<TableColor>(std::string_view text
 }
 template <> std::optional<ViewMode> fromText<ViewMode>(std::string_view text) {
     return caseForText(allViewModes, text);
-}
-template <> std::optional<LayoutDirection> fromText<LayoutDirection>(std::string_view text) {
-    return caseForText(allLayoutDirections, text);
 }
 
 } // namespace ketterly

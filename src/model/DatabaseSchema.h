@@ -101,6 +101,11 @@ std::string columnIcon(const ColumnSchema& column);
 // The tables of `tables`, in order, with a key whose toTable equals `name` exactly.
 std::vector<TableSchema> referencingTables(std::string_view name, const std::vector<TableSchema>& tables);
 
+// The first foreign key of `table` whose fromColumn is `columnName`, exactly.
+std::optional<ForeignKeyInfo> foreignKeyForColumn(const TableSchema& table, std::string_view columnName);
+// Whether a column is the source of one of the table's keys (exact, case-sensitive).
+bool isForeignKeyColumn(const TableSchema& table, std::string_view columnName);
+
 enum class Appearance { light, dark };
 
 // sRGB components in 0...1 with an opacity.

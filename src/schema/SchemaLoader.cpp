@@ -34,39 +34,8 @@ std::string LoadError::description() const {
     return std::visit([](const auto& error) { return error.description(); }, cause);
 }
 
-std::string immutableUri(const std::string& path) {
-    static constexpr std::string_view kept = "-._~!$&'()*+,;=:@/";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(path.size() + 16);
-    for (unsigned char c : path) {
-        const bool isAlnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (isAlnum || (c != 0 && kept.find(static_cast<char>(c)) != std::string_view::npos)) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0xF];
-        }
-    }
-    return "file:" + encoded + "?immutable=1";
-}
-
 Expected<Connection, SchemaLoaderError> SchemaLoader::openReadOnly() const {
-    // A copied write-ahead log may hold committed transactions that the main file lacks yet;
-    // immutable=1 would ignore it and show a stale schema, so read through the log first.
-    // The copy is ours, so SQLite may create its -shm beside it.
-    std::error_code ignored;
-    if (std::filesystem::exists(filePath_ + "-wal", ignored)) {
-        if (auto connection = Connection::open(filePath_, OpenMode::readOnly))
-            return std::move(connection).value();
-    }
-    if (auto connection =
-            Connection::open(immutableUri(filePath_), OpenMode::readOnly, sqlite::NameKind::uri))
-        return std::move(connection).value();
-    if (auto connection = Connection::open(filePath_, OpenMode::readOnly))
-        return std::move(connection).value();
-    if (auto connection = Connection::open(filePath_, OpenMode::readWriteCreate))
+    if (auto connection = sqlite::openForReading(filePath_))
         return std::move(connection).value();
     return Unexpected{SchemaLoaderError::cannotOpenDatabase(filePath_)};
 }

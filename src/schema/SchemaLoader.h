@@ -58,7 +58,4 @@ class SchemaLoader {
     std::optional<std::uint64_t> seed_;
 };
 
-// "file:" + the path with every character outside the URL path set percent-encoded + "?immutable=1".
-std::string immutableUri(const std::string& path);
-
 } // namespace ketterly

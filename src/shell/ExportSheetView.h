@@ -4,7 +4,7 @@
 // for a destination without blocking the window and writes the file on a worker thread; a failed
 // write is reported and the sheet stays open, a successful one closes it.
 
-#include "shell/DiagramExport.h"
+#include "export/DiagramExport.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -3,7 +3,6 @@
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
-#include "cli/CommandLine.h"
 #include "data/views/DataViewerView.h"
 #include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
@@ -46,6 +45,7 @@ QString localPath(const QUrl& url) {
 
 MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setWindowTitle(QStringLiteral("Ketterly"));
+    setWindowIcon(ui::applicationIcon());
     resize(1280, 800);
     setAcceptDrops(true);
 
@@ -403,7 +403,7 @@ void MainWindow::runFolderOpenPanel() {
 void MainWindow::handleDroppedURL(const QUrl& url) {
     const QString path = localPath(url);
     if (!path.isEmpty())
-        openPath(state_, path.toStdString());
+        state_.openPath(path);
 }
 
 // Laid out again in the new direction off the UI thread; the fit follows the new drawing.

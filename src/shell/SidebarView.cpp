@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -88,10 +89,6 @@ void TableListModel::rebuild() {
 
 TableRowDelegate::TableRowDelegate(AppState& state, QObject* parent) : QStyledItemDelegate(parent), state_(state) {}
 
-QString TableRowDelegate::columnsText(const TableSchema& table) {
-    return QString::number(table.columns.size()) + QStringLiteral(" columns");
-}
-
 QString TableRowDelegate::foreignKeysHelp(std::size_t count) {
     return QStringLiteral("Has %1 foreign key%2").arg(count).arg(count == 1 ? "" : "s");
 }
@@ -157,7 +154,7 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(countFont);
     painter->setPen(secondary);
     painter->drawText(QRectF(textLeft, top + nameMetrics.height() + linesSpacing, width, countMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, columnsText(table));
+                      Qt::AlignLeft | Qt::AlignVCenter, ui::columnCountText(table));
 
     if (hasKeys)
         ui::drawSymbol(*painter, "arrow.right.circle", arrowRect(row), secondary);

@@ -62,8 +62,6 @@ class TableRowDelegate : public QStyledItemDelegate {
 
     // "Has N foreign key", with a final "s" unless N is 1.
     static QString foreignKeysHelp(std::size_t count);
-    // The number of columns and " columns", whatever the number.
-    static QString columnsText(const TableSchema& table);
 
   private:
     static QRectF arrowRect(const QRect& row);

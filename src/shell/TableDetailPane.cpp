@@ -1,11 +1,11 @@
 #include "shell/TableDetailPane.h"
 
-#include "canvas/SoftShadow.h"
-#include "canvas/TableNodePainter.h"
-#include "shell/SidebarView.h"
+#include "drawing/SoftShadow.h"
+#include "drawing/TableNodePainter.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -134,7 +134,7 @@ class SheetBuilder {
         text(QRectF(textLeft, textTop, textWidth, nameHeight), QString::fromStdString(table.name), nameFont,
              ui::primaryTextColor(appearance_), Role::tableName);
         text(QRectF(textLeft, textTop + nameHeight + 2, textWidth, countHeight),
-             TableRowDelegate::columnsText(table), countFont,
+             ui::columnCountText(table), countFont,
              ui::secondaryTextColor(appearance_), Role::columnCount);
         add(Kind::symbol, Role::none, QRectF(iconLeft, centre - 12, 24, 24), fill).symbol = "tablecells";
         y_ = top + height;
@@ -307,7 +307,7 @@ void columnRows(SheetBuilder& builder, const TableSchema& table, Appearance appe
     const QColor primary = ui::primaryTextColor(appearance);
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnSchema& column = table.columns[i];
-        const bool isForeignKey = canvas::isForeignKeyColumn(table, column);
+        const bool isForeignKey = isForeignKeyColumn(table, column.name);
         const QColor iconColor = column.isPrimaryKey ? ui::namedColor(ui::NamedColor::orange, appearance)
                                  : isForeignKey      ? ui::namedColor(ui::NamedColor::purple, appearance)
                                                      : secondary;

@@ -1,6 +1,6 @@
 #include "shell/WelcomeView.h"
 
-#include "canvas/SoftShadow.h"
+#include "drawing/SoftShadow.h"
 #include "model/DatabaseSchema.h"
 #include "ui/Animation.h"
 #include "ui/Fonts.h"

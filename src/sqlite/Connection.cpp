@@ -2,6 +2,7 @@
 
 #include "model/Utf8.h"
 
+#include <filesystem>
 #include <sqlite3.h>
 #include <utility>
 
@@ -225,6 +226,43 @@ std::string quoteIdentifier(std::string_view name) {
     }
     quoted += '"';
     return quoted;
+}
+
+std::string immutableUri(const std::string& path) {
+    static constexpr std::string_view kept = "-._~!$&'()*+,;=:@/";
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size() + 16);
+    for (unsigned char c : path) {
+        const bool isAlnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (isAlnum || (c != 0 && kept.find(static_cast<char>(c)) != std::string_view::npos)) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0xF];
+        }
+    }
+    return "file:" + encoded + "?immutable=1";
+}
+
+std::optional<Connection> openForReading(const std::string& path) {
+    // A copied write-ahead log may hold committed transactions that the main file lacks yet;
+    // immutable=1 would ignore it and show a stale schema, so read through the log first.
+    // The copy is ours, so SQLite may create its -shm beside it.
+    std::error_code ignored;
+    if (std::filesystem::exists(path + "-wal", ignored)) {
+        if (auto connection = Connection::open(path, OpenMode::readOnly))
+            return std::move(connection).value();
+    }
+    if (auto connection =
+            Connection::open(immutableUri(path), OpenMode::readOnly, NameKind::uri))
+        return std::move(connection).value();
+    if (auto connection = Connection::open(path, OpenMode::readOnly))
+        return std::move(connection).value();
+    if (auto connection = Connection::open(path, OpenMode::readWriteCreate))
+        return std::move(connection).value();
+    return std::nullopt;
 }
 
 } // namespace ketterly::sqlite

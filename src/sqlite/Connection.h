@@ -110,4 +110,11 @@ class Statement {
 // Quotes an identifier with double quotes, doubling inner ones.
 std::string quoteIdentifier(std::string_view name);
 
+// "file:" + the path with every character outside the URL path set percent-encoded + "?immutable=1".
+std::string immutableUri(const std::string& path);
+
+// Opens a working copy for reading: through its write-ahead log when one lies beside it, else as an
+// immutable file, else read-only, else with SQLite's default access; nothing when every way fails.
+std::optional<Connection> openForReading(const std::string& path);
+
 } // namespace ketterly::sqlite

@@ -19,6 +19,10 @@ static void initSymbolResources() {
     Q_INIT_RESOURCE(ketterly_symbols);
 }
 
+static void initApplicationIconResource() {
+    Q_INIT_RESOURCE(ketterly);
+}
+
 namespace ketterly::ui {
 
 namespace {
@@ -275,6 +279,15 @@ QIcon symbolIcon(std::string_view symbol, const QColor& color) {
     if (found == icons.end())
         found = icons.insert(key, QIcon(new SymbolIconEngine(index, color)));
     return *found;
+}
+
+QIcon applicationIcon() {
+    static const bool initialised = [] {
+        initApplicationIconResource();
+        return true;
+    }();
+    (void)initialised;
+    return QIcon(QStringLiteral(":/ketterly.svg"));
 }
 
 } // namespace ketterly::ui

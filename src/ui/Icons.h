@@ -29,4 +29,7 @@ QImage gradientSymbol(std::string_view symbol, QSize pixels, const QColor& from,
 // The symbol as an icon for buttons and menus, tinted `color`, cached.
 QIcon symbolIcon(std::string_view symbol, const QColor& color);
 
+// The program's own icon, for its windows.
+QIcon applicationIcon();
+
 } // namespace ketterly::ui

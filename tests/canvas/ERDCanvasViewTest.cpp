@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "canvas/MarqueeSelectionView.h"
-#include "canvas/TableNodePainter.h"
+#include "drawing/TableNodePainter.h"
 #include "canvas/ZoomControlsView.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"

@@ -244,9 +244,9 @@ TEST_F(SchemaLoaderTest, ReadsTablesThatLiveOnlyInTheWriteAheadLog) {
 }
 
 TEST(ImmutableUri, PercentEncodesOutsideTheUrlPathSet) {
-    EXPECT_EQ(immutableUri("/tmp/x.db"), "file:/tmp/x.db?immutable=1");
-    EXPECT_EQ(immutableUri("/a b/c?d#e%f.db"), "file:/a%20b/c%3Fd%23e%25f.db?immutable=1");
-    EXPECT_EQ(immutableUri("/d/caf\xC3\xA9:@!$&'()*+,;=~_-.db"),
+    EXPECT_EQ(sqlite::immutableUri("/tmp/x.db"), "file:/tmp/x.db?immutable=1");
+    EXPECT_EQ(sqlite::immutableUri("/a b/c?d#e%f.db"), "file:/a%20b/c%3Fd%23e%25f.db?immutable=1");
+    EXPECT_EQ(sqlite::immutableUri("/d/caf\xC3\xA9:@!$&'()*+,;=~_-.db"),
               "file:/d/caf%C3%A9:@!$&'()*+,;=~_-.db?immutable=1");
 }
 

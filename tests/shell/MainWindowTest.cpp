@@ -13,6 +13,7 @@
 #include "shell/WelcomeView.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -141,7 +142,7 @@ TEST_F(MainWindowTest, RowTextsAndHelpTexts) {
     test::runSql(dir.file("one.db"), "CREATE TABLE solo(only_column);");
     ASSERT_TRUE(open(dir.file("one.db")));
     EXPECT_EQ(window.statusBarView()->tablesText(), "1 Tables");
-    EXPECT_EQ(TableRowDelegate::columnsText(state.schema()->tables.at(0)), "1 columns");
+    EXPECT_EQ(ui::columnCountText(state.schema()->tables.at(0)), "1 columns");
     EXPECT_EQ(window.statusBarView()->directionPicker()->toolTip(), "Layout Direction: Top to Bottom");
 }
 

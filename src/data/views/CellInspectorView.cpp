@@ -1,6 +1,5 @@
 #include "data/views/CellInspectorView.h"
 
-#include "data/DataService.h"
 #include "data/views/SidePaneWidgets.h"
 #include "data/views/UserCharacters.h"
 #include "data/views/ValueFormatting.h"
@@ -12,7 +11,6 @@
 #include <QEvent>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace ketterly {
 
@@ -349,8 +347,8 @@ QSize CellInspectorView::sizeHint() const {
     return {paneIdealWidth, QScrollArea::sizeHint().height()};
 }
 
-void CellInspectorView::setDatabaseFile(std::optional<std::string> path) {
-    databaseFile_ = std::move(path);
+void CellInspectorView::setWholeBlobReader(WholeBlobReader reader) {
+    readWholeBlob_ = std::move(reader);
 }
 
 void CellInspectorView::setCell(const TableSchema& table, const TableRow& row, const QString& columnName) {
@@ -441,43 +439,23 @@ void CellInspectorView::copyValue() {
         return;
     }
     // Only the start of the value is at hand: copying that alone would lose the rest unnoticed.
-    if (!databaseFile_) {
-        setCopyStatus(QStringLiteral("The whole value cannot be read without its database file; nothing was copied."),
-                      true);
+    if (!readWholeBlob_) {
+        setCopyStatus(tr("The whole value cannot be read without its database file; nothing was copied."), true);
         emit copyFinished(false);
         return;
     }
-    setCopyStatus(QStringLiteral("Reading %1...").arg(byteCountText(blob.byteCount)), false);
+    setCopyStatus(tr("Reading %1...").arg(byteCountText(blob.byteCount)), false);
     const quint64 generation = copyGeneration_;
-    auto* watcher = new QFutureWatcher<BlobRead>(this);
-    connect(watcher, &QFutureWatcher<BlobRead>::finished, this, [this, watcher, generation] {
+    auto* watcher = new QFutureWatcher<WholeBlob>(this);
+    connect(watcher, &QFutureWatcher<WholeBlob>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation == copyGeneration_) // else a newer copy was asked for
             finishBlobRead(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([file = *databaseFile_, table = table_, rowId = row_.id,
-                                          column = columnName_.toStdString(), expected = blob]() -> BlobRead {
-        const DataService service(file);
-        auto connection = service.openConnection();
-        if (!connection)
-            return {{}, QStringLiteral("Could not copy the value: ") +
-                            QString::fromStdString(connection.error().description())};
-        auto bytes = service.fetchBlob(*connection, table.name, table.columns, column, rowId);
-        if (!bytes)
-            return {{}, QStringLiteral("Could not copy the value: ") +
-                            QString::fromStdString(bytes.error().description())};
-        if (!bytes->has_value())
-            return {{}, QStringLiteral("The row no longer holds this value; nothing was copied.")};
-        const std::vector<unsigned char>& whole = **bytes;
-        // The file is a fixed copy, but a value that reads differently now is not the one shown.
-        if (!(DatabaseValue::Blob::of(whole) == expected))
-            return {{}, QStringLiteral("The value in the database file differs from the one shown; nothing was "
-                                       "copied.")};
-        return {QByteArray(reinterpret_cast<const char*>(whole.data()), static_cast<qsizetype>(whole.size())), {}};
-    }));
+    watcher->setFuture(readWholeBlob_(table_, row_.id, columnName_.toStdString(), blob));
 }
 
-void CellInspectorView::finishBlobRead(const BlobRead& read) {
+void CellInspectorView::finishBlobRead(const WholeBlob& read) {
     if (!read.error.isEmpty()) {
         setCopyStatus(read.error, true);
         emit copyFinished(false);

@@ -8,6 +8,7 @@
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "data/DatabaseValue.h"
+#include "data/views/DataViewer.h"
 #include "model/DatabaseSchema.h"
 #endif
 
@@ -27,9 +28,9 @@ class CellInspectorView : public QScrollArea {
   public:
     explicit CellInspectorView(QWidget* parent = nullptr);
 
-    // The database file the row came from, absent for none: copying a blob that the row keeps
-    // only the first bytes of reads the whole value from it (off the UI thread).
-    void setDatabaseFile(std::optional<std::string> path);
+    // Where a blob that the row keeps only the first bytes of is read whole when it is copied;
+    // none means it cannot be.
+    void setWholeBlobReader(WholeBlobReader reader);
     void setCell(const TableSchema& table, const TableRow& row, const QString& columnName);
     QSize sizeHint() const override;
 
@@ -50,20 +51,14 @@ class CellInspectorView : public QScrollArea {
     void changeEvent(QEvent* event) override;
 
   private:
-    // The whole bytes of a blob read in the background, or why they could not be read.
-    struct BlobRead {
-        QByteArray bytes;
-        QString error;
-    };
-
     void rebuild();
     void setCopyStatus(const QString& status, bool failed);
-    void finishBlobRead(const BlobRead& read);
+    void finishBlobRead(const WholeBlob& read);
 
     TableSchema table_;
     TableRow row_;
     QString columnName_;
-    std::optional<std::string> databaseFile_;
+    WholeBlobReader readWholeBlob_;
     QString copyStatus_;
     bool copyFailed_ = false;
     QLabel* statusLabel_ = nullptr;

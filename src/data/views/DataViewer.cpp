@@ -282,4 +282,35 @@ void DataViewer::visit(const Place& place) {
     });
 }
 
+QFuture<WholeBlob> readWholeBlob(const std::string& databaseFile, const TableSchema& table, std::int64_t rowId,
+                                 const std::string& column, const DatabaseValue::Blob& expected) {
+    return QtConcurrent::run([databaseFile, table, rowId, column, expected]() -> WholeBlob {
+        const DataService service(databaseFile);
+        auto connection = service.openConnection();
+        if (!connection)
+            return {{}, DataViewer::tr("Could not copy the value: ") +
+                            QString::fromStdString(connection.error().description())};
+        auto bytes = service.fetchBlob(*connection, table.name, table.columns, column, rowId);
+        if (!bytes)
+            return {{}, DataViewer::tr("Could not copy the value: ") +
+                            QString::fromStdString(bytes.error().description())};
+        if (!bytes->has_value())
+            return {{}, DataViewer::tr("The row no longer holds this value; nothing was copied.")};
+        const std::vector<unsigned char>& whole = **bytes;
+        // The file is a fixed copy, but a value that reads differently now is not the one shown.
+        if (!(DatabaseValue::Blob::of(whole) == expected))
+            return {{}, DataViewer::tr("The value in the database file differs from the one shown; nothing was "
+                                       "copied.")};
+        return {QByteArray(reinterpret_cast<const char*>(whole.data()), static_cast<qsizetype>(whole.size())), {}};
+    });
+}
+
+QFuture<WholeBlob> DataViewer::readWholeBlob(const TableSchema& table, std::int64_t rowId, const std::string& column,
+                                             const DatabaseValue::Blob& expected) const {
+    if (!state_.databaseURL())
+        return QtFuture::makeReadyFuture(
+            WholeBlob{{}, tr("The whole value cannot be read without its database file; nothing was copied.")});
+    return ketterly::readWholeBlob(*state_.databaseURL(), table, rowId, column, expected);
+}
+
 } // namespace ketterly

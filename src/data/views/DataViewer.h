@@ -12,6 +12,8 @@
 #include "model/DatabaseSchema.h"
 #endif
 
+#include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -22,6 +24,22 @@
 namespace ketterly {
 
 class AppState;
+
+// The whole bytes of a blob that a row keeps only the start of, or why they could not be read.
+struct WholeBlob {
+    QByteArray bytes;
+    QString error;
+};
+
+// Reads the whole blob of `column` in row `rowId` of `table` from `databaseFile`, off the UI thread.
+// A value that reads differently from `expected` now is not the one shown, and is refused.
+QFuture<WholeBlob> readWholeBlob(const std::string& databaseFile, const TableSchema& table, std::int64_t rowId,
+                                 const std::string& column, const DatabaseValue::Blob& expected);
+
+// How a view asks for a whole blob: the data viewer's readWholeBlob, or any other source.
+using WholeBlobReader = std::function<QFuture<WholeBlob>(const TableSchema& table, std::int64_t rowId,
+                                                         const std::string& column,
+                                                         const DatabaseValue::Blob& expected)>;
 
 class DataViewer : public QObject {
     Q_OBJECT
@@ -76,6 +94,10 @@ class DataViewer : public QObject {
     bool canGoForward() const { return !forward_.empty(); }
     void goBack();
     void goForward();
+
+    // The whole bytes of a blob shown only in part, read from the open document's file.
+    QFuture<WholeBlob> readWholeBlob(const TableSchema& table, std::int64_t rowId, const std::string& column,
+                                     const DatabaseValue::Blob& expected) const;
 
     // Runs on the worker, with the table's name, before each load touches the database. Tests
     // hold a load there to make it slow on purpose.

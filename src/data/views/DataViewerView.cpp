@@ -200,9 +200,10 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(paren
         showStatus();
         showSelection();
     });
-    connect(&state_, &AppState::databaseURLChanged, this,
-            [this] { inspector_->setDatabaseFile(state_.databaseURL()); });
-    inspector_->setDatabaseFile(state_.databaseURL());
+    inspector_->setWholeBlobReader([this](const TableSchema& table, std::int64_t rowId, const std::string& column,
+                                          const DatabaseValue::Blob& expected) {
+        return viewer_.readWholeBlob(table, rowId, column, expected);
+    });
 
     auto* backKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     connect(backKey, &QShortcut::activated, &viewer_, &DataViewer::goBack);

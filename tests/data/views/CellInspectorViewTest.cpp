@@ -250,12 +250,18 @@ TEST_F(CellInspector, CopiesABlobsBytesReadingTheWholeValueWhenOnlyItsStartIsAtH
     EXPECT_FALSE(view->copyStatus().isEmpty());
     EXPECT_TRUE(view->findChild<QLabel*>("copyStatus")->isVisibleTo(view.get()));
 
-    view->setDatabaseFile(dir.file("missing.sqlite"));
+    const auto readingFrom = [](std::string file) -> WholeBlobReader {
+        return [file](const TableSchema& table, std::int64_t rowId, const std::string& column,
+                      const DatabaseValue::Blob& expected) {
+            return readWholeBlob(file, table, rowId, column, expected);
+        };
+    };
+    view->setWholeBlobReader(readingFrom(dir.file("missing.sqlite")));
     EXPECT_FALSE(clickCopy(*view));
     EXPECT_TRUE(view->copyStatus().contains("Cannot open database")) << view->copyStatus().toStdString();
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
 
-    view->setDatabaseFile(loaded.path);
+    view->setWholeBlobReader(readingFrom(loaded.path));
     EXPECT_TRUE(clickCopy(*view));
     const QByteArray copied = clipboardBytes();
     ASSERT_EQ(copied.size(), 5000);

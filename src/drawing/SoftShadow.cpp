@@ -1,4 +1,4 @@
-#include "canvas/SoftShadow.h"
+#include "drawing/SoftShadow.h"
 
 #include "ui/Icons.h"
 #include "ui/Palette.h"

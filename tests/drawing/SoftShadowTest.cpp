@@ -1,4 +1,4 @@
-#include "canvas/SoftShadow.h"
+#include "drawing/SoftShadow.h"
 
 #include <QImage>
 #include <QPicture>

@@ -1,4 +1,4 @@
-#include "canvas/EdgePainter.h"
+#include "drawing/EdgePainter.h"
 
 #include "layout/EdgeRouter.h"
 #include "ui/Palette.h"

@@ -1,7 +1,7 @@
-#include "shell/DiagramExport.h"
+#include "export/DiagramExport.h"
 
-#include "canvas/EdgePainter.h"
-#include "canvas/TableNodePainter.h"
+#include "drawing/EdgePainter.h"
+#include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
 

@@ -1,4 +1,4 @@
-#include "shell/DiagramExport.h"
+#include "export/DiagramExport.h"
 
 #include "layout/EdgeRouter.h"
 #include "schema/SchemaLoader.h"

@@ -34,8 +34,6 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
 void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
                     Appearance appearance, NodeLift lift = {});
 
-// Whether a column is the source of one of the table's keys (exact, case-sensitive).
-bool isForeignKeyColumn(const TableSchema& table, const ColumnSchema& column);
 
 // A key marker at the end of a column's row.
 struct ColumnBadge {

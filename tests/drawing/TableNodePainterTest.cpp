@@ -1,4 +1,4 @@
-#include "canvas/TableNodePainter.h"
+#include "drawing/TableNodePainter.h"
 
 #include "ui/Palette.h"
 
@@ -227,8 +227,8 @@ TEST(TableNode, RowStylesFollowTheKeys) {
             badges.push_back(badge.text);
         EXPECT_EQ(badges, c.badges) << where;
     }
-    EXPECT_TRUE(isForeignKeyColumn(t, t.columns[1]));
-    EXPECT_FALSE(isForeignKeyColumn(t, t.columns[4]));
+    EXPECT_TRUE(isForeignKeyColumn(t, t.columns[1].name));
+    EXPECT_FALSE(isForeignKeyColumn(t, t.columns[4].name));
 }
 
 TEST(TableNode, AKeyRowShowsItsIconTintAndBadges) {

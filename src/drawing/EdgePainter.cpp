@@ -1,4 +1,4 @@
-#include "canvas/EdgePainter.h"
+#include "drawing/EdgePainter.h"
 
 #include "model/Utf8.h"
 #include "ui/Palette.h"

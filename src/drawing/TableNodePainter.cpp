@@ -1,6 +1,6 @@
-#include "canvas/TableNodePainter.h"
+#include "drawing/TableNodePainter.h"
 
-#include "canvas/SoftShadow.h"
+#include "drawing/SoftShadow.h"
 #include "layout/DiagramLayout.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -395,14 +395,9 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
     return QRectF(centre.x() - halfWidth, centre.y() - halfHeight, 2 * halfWidth, 2 * halfHeight);
 }
 
-bool isForeignKeyColumn(const TableSchema& table, const ColumnSchema& column) {
-    return std::any_of(table.foreignKeys.begin(), table.foreignKeys.end(),
-                       [&](const ForeignKeyInfo& key) { return key.fromColumn == column.name; });
-}
-
 ColumnRowStyle columnRowStyle(const TableSchema& table, const ColumnSchema& column, Appearance appearance) {
     const bool dark = appearance == Appearance::dark;
-    const bool foreignKey = isForeignKeyColumn(table, column);
+    const bool foreignKey = isForeignKeyColumn(table, column.name);
     const QColor orange = ui::namedColor(ui::NamedColor::orange, appearance);
     const QColor purple = ui::namedColor(ui::NamedColor::purple, appearance);
     const double tintOpacity = dark ? 0.1 : 0.05;
