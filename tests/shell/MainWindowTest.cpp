@@ -603,3 +603,14 @@ TEST_F(MainWindowTest, TheViewModePickerSwitchesBetweenTheDiagramAndTheDataBrows
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(state.viewMode(), ViewMode::erd);
 }
+
+// The program's icon is built into it: the window shows it without any file beside the program.
+TEST_F(MainWindowTest, ShowsTheProgramsIcon) {
+    const QImage icon = window.windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(icon.isNull());
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            opaque += qAlpha(icon.pixel(x, y)) > 128;
+    EXPECT_GT(opaque, icon.width() * icon.height() / 4);
+}
