@@ -7,7 +7,7 @@
 # the median of each, the ratio and whether the targets hold: under 200 ms, and at most 1.5 times
 # the shell's time.
 #
-# Usage: bench/compare_data_shell.sh [RUNS]   (default 15; after scripts/build.sh, or set BUILD_DIR)
+# Usage: bench/compare_data_shell.sh [RUNS]   (default 15; after scripts/build.sh --all, or set BUILD_DIR)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

@@ -20,9 +20,8 @@ if ! command -v dot >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends graphviz >&2
 fi
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-fi
+# Benchmarks are an option of the build; a build made by scripts/run has them off.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DKETTERLY_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target layout_compare >/dev/null
 compare="$build/bench/layout_compare"
 

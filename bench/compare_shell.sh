@@ -5,7 +5,7 @@
 # one untimed warm-up run of each. Prints the median of each, the ratio and whether the
 # targets hold: the loader at most 1.5 times the shell's time, and under 150 ms.
 #
-# Usage: bench/compare_shell.sh [RUNS]   (default 15; after scripts/build.sh, or set BUILD_DIR)
+# Usage: bench/compare_shell.sh [RUNS]   (default 15; after scripts/build.sh --all, or set BUILD_DIR)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

@@ -6,7 +6,7 @@
 # next to `ketterly --json` on the same file (the load alone) so that the export's own share shows.
 # Runs rotate through the commands; the median time and the largest peak are printed.
 #
-# Usage: bench/export_bench.sh [--deep] [RUNS]   (default 5; after scripts/build.sh, or set BUILD_DIR)
+# Usage: bench/export_bench.sh [--deep] [RUNS]   (default 5; after scripts/build.sh --all, or set BUILD_DIR)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
