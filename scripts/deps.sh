@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev
   xvfb xauth desktop-file-utils poppler-utils time
+  fonts-dejavu-core # the fonts the tests measure text in
 )
 
 missing=()
