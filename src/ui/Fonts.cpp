@@ -1,6 +1,7 @@
 #include "ui/Fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -17,14 +18,15 @@ QFont sized(QFont font, double size, QFont::Weight weight) {
     return font;
 }
 
-// The font database is asked once; copies of these are cheap.
+// Each is looked up once; copies of these are cheap. The general one is the application's font,
+// which is the desktop's general font unless the program set another before its first view.
 const QFont& generalBase() {
-    static const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    static const QFont font = QGuiApplication::font();
     return font;
 }
 
-const QFont& fixedBase() {
-    static const QFont font = [] {
+QFont& fixedBase() {
+    static QFont font = [] {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         fixed.setStyleHint(QFont::Monospace);
         return fixed;
@@ -40,6 +42,10 @@ QFont systemFont(double pointSize, QFont::Weight weight) {
 
 QFont monospacedFont(double pointSize, QFont::Weight weight) {
     return sized(fixedBase(), pointSize, weight);
+}
+
+void setMonospacedFamily(const QString& family) {
+    fixedBase().setFamilies({family});
 }
 
 QFont roundedFont(double pointSize, QFont::Weight weight) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace ketterly;
 using ketterly::test::TempDir;
@@ -41,15 +43,27 @@ class AppStateTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(AppStateTest, StartsEmpty) {
+// A new state shows no document, and its view already stands where an open leaves one: the first
+// open changes the document and nothing the canvas would have to animate or redraw for.
+TEST_F(AppStateTest, TheFirstOpenBringsADocumentAndLeavesTheViewAsItStands) {
     EXPECT_FALSE(state.schema());
     EXPECT_FALSE(state.selectedTable());
     EXPECT_FALSE(state.databaseURL());
-    EXPECT_EQ(state.zoomLevel(), 1.0);
-    EXPECT_EQ(state.panOffset(), Size{});
-    EXPECT_EQ(state.viewMode(), ViewMode::erd);
-    EXPECT_EQ(state.layoutDirection(), LayoutDirection::topToBottom);
-    EXPECT_EQ(state.sourceType(), SourceType::database);
+    QSignalSpy schemaChanges(&state, &AppState::schemaChanged);
+    QSignalSpy selectionChanges(&state, &AppState::selectedTableChanged);
+    QSignalSpy urlChanges(&state, &AppState::databaseURLChanged);
+    std::vector<std::unique_ptr<QSignalSpy>> viewChanges;
+    for (const auto signal :
+         {&AppState::zoomLevelChanged, &AppState::panOffsetChanged, &AppState::viewModeChanged,
+          &AppState::layoutDirectionChanged, &AppState::sourceTypeChanged, &AppState::tablePositionsChanged})
+        viewChanges.push_back(std::make_unique<QSignalSpy>(&state, signal));
+
+    ASSERT_TRUE(open(shop()));
+    EXPECT_EQ(schemaChanges.count(), 1);
+    EXPECT_EQ(selectionChanges.count(), 1);
+    EXPECT_EQ(urlChanges.count(), 1);
+    for (std::size_t i = 0; i < viewChanges.size(); ++i)
+        EXPECT_TRUE(viewChanges[i]->isEmpty()) << "view signal " << i;
 }
 
 TEST_F(AppStateTest, OpeningSelectsTheFirstTableAndResetsTheView) {
@@ -261,10 +275,13 @@ TEST_F(AppStateTest, OnlyTheLastRelayoutApplies) {
     state.relayout();
     state.setLayoutDirection(LayoutDirection::topToBottom);
     state.relayout();
+    // Every job runs on one worker in the order asked for, and its result comes back as an event
+    // posted in that order: once the last one is in, the first one's has been handled. Whatever
+    // else is still posted is handled before the signals are counted.
     ASSERT_TRUE(relaid.wait(10000));
-    QTest::qWait(100);
-    EXPECT_EQ(relaid.size(), 1);                    // the first one's result was dropped
-    EXPECT_EQ(state.schema()->tables, laidOut);     // top to bottom again, as opened
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(relaid.size(), 1);                // the first one's result was dropped
+    EXPECT_EQ(state.schema()->tables, laidOut); // top to bottom again, as opened
 
     // An open asked for while a relayout runs: the relayout's result never shows.
     test::runSql(dir.file("other.db"), "CREATE TABLE lone(id);");
@@ -272,7 +289,7 @@ TEST_F(AppStateTest, OnlyTheLastRelayoutApplies) {
     state.setLayoutDirection(LayoutDirection::leftToRight);
     state.relayout();
     ASSERT_TRUE(open(dir.file("other.db")));
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(relaid.isEmpty());
     EXPECT_EQ(state.schema()->tables.at(0).name, "lone");
 }

@@ -41,10 +41,13 @@ class CanvasTest : public ::testing::Test {
         state.openDatabase(QString::fromStdString(dir.file("shop.db")));
         ASSERT_TRUE(finished.wait(10000));
         canvas.resize(1160, 660);
+        // The first fit after the canvas comes on screen moves the view from where the open left
+        // it (the diagram's origin in the corner) to frame the diagram. Once it has run, every
+        // case starts from a known view.
+        QSignalSpy fitted(&state, &AppState::panOffsetChanged);
         canvas.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-        // Let the first fit run, then start every case from a known view.
-        QTest::qWait(150);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fitted.isEmpty(); }, 10000));
         state.setZoomLevel(1);
         state.setPanOffset({0, 0});
     }

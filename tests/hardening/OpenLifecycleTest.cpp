@@ -3,13 +3,11 @@
 
 #include "app/AppState.h"
 #include "shell/MainWindow.h"
-
 #include "support/TestDatabase.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace ketterly;
@@ -51,7 +48,8 @@ void writeLargeDatabase(const std::string& path, int tables) {
 }
 
 void writeSmallDatabase(const std::string& path, const std::string& table) {
-    test::runSql(path, "CREATE TABLE " + table + "(id INTEGER PRIMARY KEY, parent_id INT REFERENCES " + table +
+    test::runSql(path, "CREATE TABLE " + table + "(id INTEGER PRIMARY KEY, parent_id INT REFERENCES " +
+                           table +
                            "(id), label TEXT);"
                            "CREATE INDEX " +
                            table + "_label ON " + table + "(label);");
@@ -72,6 +70,19 @@ std::vector<std::string> entriesUnder(const std::string& folder) {
     for (fs::recursive_directory_iterator it(folder, ignored), end; it != end; it.increment(ignored))
         entries.push_back(it->path().string());
     return entries;
+}
+
+// Waits until a working copy named `name` exists under `folder`: the load that makes it is then
+// under way, copying or reading it.
+bool copyAppears(const std::string& folder, const std::string& name) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const std::string& entry : entriesUnder(folder))
+                if (fs::path(entry).filename() == name)
+                    return true;
+            return false;
+        },
+        loadLimitMs);
 }
 
 // Points TMPDIR at a fresh folder while it lives, so every working directory made meanwhile can be
@@ -150,13 +161,14 @@ TEST(OverlappingOpens, TheOneChosenLastWinsAndTheOtherNeverShows) {
         QSignalSpy loadingChanges(&state, &AppState::isLoadingChanged);
 
         state.openDatabase(QString::fromStdString(slow));
-        QTest::qWait(100); // the slow load is under way
+        ASSERT_TRUE(copyAppears(state.temporaryDirectory().toStdString(), "slow.db"));
         ASSERT_TRUE(state.isLoading());
         state.openDatabase(QString::fromStdString(lastFails ? bad : good));
         ASSERT_TRUE(finished.wait(loadLimitMs));
-        // Both loads ran on one worker in order, so the first one's outcome has been delivered
-        // (and dropped) by now; give any stray signal a moment anyway.
-        QTest::qWait(200);
+        // Both loads ran on one worker in order and their outcomes came back as events posted in
+        // that order, so the first one's has been delivered (and dropped) by now; whatever is still
+        // posted is handled before counting.
+        QCoreApplication::sendPostedEvents();
 
         ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(finished.first().first().toBool(), !lastFails);
@@ -218,7 +230,8 @@ TEST_F(WorkingCopyLeftovers, NoneAfterTheCommandLineSucceedsOrFails) {
     EXPECT_EQ(entriesUnder(tmp), std::vector<std::string>{});
     EXPECT_EQ(run({"--json", QString::fromStdString(bad)}), 1);
     EXPECT_EQ(entriesUnder(tmp), std::vector<std::string>{});
-    EXPECT_EQ(run({"--export", QString::fromStdString(dir.file("out.svg")), QString::fromStdString(good)}), 0);
+    EXPECT_EQ(run({"--export", QString::fromStdString(dir.file("out.svg")), QString::fromStdString(good)}),
+              0);
     EXPECT_EQ(entriesUnder(tmp), std::vector<std::string>{});
 }
 
@@ -232,9 +245,9 @@ TEST_F(WorkingCopyLeftovers, NoneAfterTheWindowIsClosedWhileLoading) {
         auto window = std::make_unique<MainWindow>(*state);
         window->show();
         state->openDatabase(QString::fromStdString(slow));
-        QTest::qWait(100);
+        // The working directory lies in TMPDIR.
+        ASSERT_TRUE(copyAppears(tmp, "slow.db"));
         ASSERT_TRUE(state->isLoading());
-        EXPECT_FALSE(entriesUnder(tmp).empty()) << "the working directory lies in TMPDIR";
         window.reset();
         state.reset();
     }
@@ -254,15 +267,7 @@ TEST_F(WorkingCopyLeftovers, NoneAfterTheProgramIsAskedToQuitWhileLoading) {
     process.start(KETTERLY_BINARY, {QString::fromStdString(slow)});
     ASSERT_TRUE(process.waitForStarted());
     // Wait until the working copy exists, so the load is certainly running.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(loadLimitMs);
-    bool copied = false;
-    while (!copied && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& entry : entriesUnder(tmp))
-            copied = copied || entry.ends_with("/slow.db");
-        if (!copied)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(copied);
+    ASSERT_TRUE(copyAppears(tmp, "slow.db"));
     process.terminate(); // SIGTERM
     ASSERT_TRUE(process.waitForFinished(loadLimitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

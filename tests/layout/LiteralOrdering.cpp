@@ -27,7 +27,7 @@ long long count(const State& s) {
     return literalCountCrossings(s.layers, s.layerOf, s.segments);
 }
 
-// Reorders layer k against layer ref, exactly as described: keys from neighbour positions, then
+// Reorders layer k against layer ref the plain way: keys from neighbour positions, then
 // a stable sort by key.
 void reorder(State& s, int k, int ref, bool median) {
     std::map<int, int> refPosition;

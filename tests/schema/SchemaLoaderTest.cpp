@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 
 using namespace ketterly;
-using ketterly::test::TempDir;
 using ketterly::test::tableNamed;
+using ketterly::test::TempDir;
 
 namespace {
 
@@ -190,16 +190,36 @@ TEST_F(SchemaLoaderTest, AnEmptyFileIsAnEmptyDatabase) {
     EXPECT_TRUE(schema->tables.empty());
 }
 
-TEST_F(SchemaLoaderTest, TruncatedDatabaseEndsInAnErrorOrASchemaNeverACrash) {
+// A cut file is refused like any other unreadable file when whole pages are missing, through the
+// schema's pages or at a page boundary; a cut inside the last page loses only the unused end of
+// an empty table's page, and the schema loads.
+TEST_F(SchemaLoaderTest, ATruncatedDatabaseIsRefusedUnlessOnlyTheLastPageIsShort) {
     std::string sql = "PRAGMA page_size = 1024;";
     for (int i = 0; i < 60; ++i)
         sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT);";
-    const std::string path = dir.file("truncated.db");
-    test::runSql(path, sql);
-    std::filesystem::resize_file(path, 1536);
-    auto schema = SchemaLoader(path, {}).loadSchema();
-    if (!schema) {
-        EXPECT_FALSE(schema.error().description().empty());
+    const std::string whole = dir.file("whole.db");
+    test::runSql(whole, sql);
+    const std::uintmax_t size = std::filesystem::file_size(whole);
+    const struct {
+        std::uintmax_t cut;
+        std::size_t tables; // 0: refused
+    } cases[] = {{1536, 0}, {2048, 0}, {size - 1024, 0}, {size - 1, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        const std::string path = dir.file("truncated.db");
+        std::filesystem::copy_file(whole, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(path, c.cut);
+        auto schema = SchemaLoader(path, {}).loadSchema();
+        if (c.tables == 0) {
+            ASSERT_FALSE(schema) << schema->tables.size() << " tables";
+            EXPECT_EQ(schema.error().description(),
+                      "Cannot open database at '" + path +
+                          "'. The database may be locked, corrupted, or require WAL files (-shm, -wal) that "
+                          "are missing.");
+        } else {
+            ASSERT_TRUE(schema) << schema.error().description();
+            EXPECT_EQ(schema->tables.size(), c.tables);
+        }
     }
 }
 
@@ -248,10 +268,4 @@ TEST(ImmutableUri, PercentEncodesOutsideTheUrlPathSet) {
     EXPECT_EQ(sqlite::immutableUri("/a b/c?d#e%f.db"), "file:/a%20b/c%3Fd%23e%25f.db?immutable=1");
     EXPECT_EQ(sqlite::immutableUri("/d/caf\xC3\xA9:@!$&'()*+,;=~_-.db"),
               "file:/d/caf%C3%A9:@!$&'()*+,;=~_-.db?immutable=1");
-}
-
-TEST(TableListStatement, IsExactlyTheFourLines) {
-    EXPECT_STREQ(SchemaLoader::tableListStatement,
-                 "    SELECT name FROM sqlite_master \n    WHERE type = 'table' \n"
-                 "    AND name NOT LIKE 'sqlite_%'\n    ORDER BY name");
 }

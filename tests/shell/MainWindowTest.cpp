@@ -15,13 +15,14 @@
 #include "ui/Palette.h"
 #include "ui/SchemaTexts.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -29,12 +30,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 using namespace ketterly;
@@ -43,11 +44,12 @@ using ketterly::test::TempDir;
 namespace {
 
 // Three tables: order_items -> orders -> customers.
-constexpr const char* shopSql = "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
-                                "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER "
-                                "REFERENCES customers(id), placed_at TEXT);"
-                                "CREATE TABLE order_items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES "
-                                "orders(id), note TEXT REFERENCES orders(id));";
+constexpr const char* shopSql =
+    "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+    "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER "
+    "REFERENCES customers(id), placed_at TEXT);"
+    "CREATE TABLE order_items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES "
+    "orders(id), note TEXT REFERENCES orders(id));";
 
 } // namespace
 
@@ -58,7 +60,9 @@ class MainWindowTest : public ::testing::Test {
         openPath(path);
         return finished.wait(20000) && finished.first().first().toBool();
     }
-    void openPath(const std::string& path) { window.handleDroppedURL(QUrl::fromLocalFile(QString::fromStdString(path))); }
+    void openPath(const std::string& path) {
+        window.handleDroppedURL(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
     std::string shop() {
         const std::string path = dir.file("shop.db");
         if (!test::fileExists(path))
@@ -76,19 +80,23 @@ class MainWindowTest : public ::testing::Test {
         QApplication::sendEvent(target, &dropped);
         return dropped.isAccepted();
     }
-    // Waits until the canvas's animations have come to rest (zoom and pan stop changing).
-    void settle() {
-        double zoom = -1;
-        Size pan{-1, -1};
-        (void)QTest::qWaitFor(
+    // Opens `path` in the shown window and waits for the canvas's first fit, which moves the view
+    // from where an open leaves it (the diagram's origin in the corner) to frame the diagram.
+    bool openFitted(const std::string& path) {
+        QSignalSpy moved(&state, &AppState::panOffsetChanged);
+        return open(path) && QTest::qWaitFor([&] { return !moved.isEmpty(); }, 10000);
+    }
+    // Waits until the canvas's animations (the view's travel, the nodes' moves) have ended.
+    bool settled() {
+        return QTest::qWaitFor(
             [&] {
-                QTest::qWait(150);
-                const bool still = state.zoomLevel() == zoom && state.panOffset() == pan;
-                zoom = state.zoomLevel();
-                pan = state.panOffset();
-                return still;
+                for (const QAbstractAnimation* animation :
+                     window.canvas()->findChildren<QAbstractAnimation*>())
+                    if (animation->state() != QAbstractAnimation::Stopped)
+                        return false;
+                return true;
             },
-            5000);
+            10000);
     }
 
     TempDir dir;
@@ -212,7 +220,9 @@ TEST_F(MainWindowTest, DropsOpenTheFirstItemFoldersAsModelsAndMissingPathsAsData
                       QUrl::fromLocalFile(QString::fromStdString(dir.file("shop.db")))}));
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(state.schema()->fileName, "first.db");
-    QTest::qWait(200);
+    // Any other open the drop asked for, at once or by a posted event, would be loading now.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(state.isLoading());
     EXPECT_EQ(finished.size(), 1);
 
     // An empty list is refused and changes nothing.
@@ -301,8 +311,7 @@ TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome
     window.resize(1200, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(open(shop()));
-    settle();
+    ASSERT_TRUE(openFitted(shop()));
     const auto before = state.schema()->tables;
 
     QSignalSpy relaid(&state, &AppState::relayoutFinished);
@@ -311,7 +320,7 @@ TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome
     ASSERT_TRUE(relaid.wait(10000));
     EXPECT_NE(state.schema()->tables, before); // laid out again, as columns
     EXPECT_EQ(window.statusBarView()->directionPicker()->toolTip(), "Layout Direction: Left to Right");
-    settle();
+    ASSERT_TRUE(settled());
     const double zoom = state.zoomLevel();
     const Size pan = state.panOffset();
     window.canvas()->fitToView(window.canvas()->size());
@@ -322,7 +331,7 @@ TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome
     for (auto* button : window.zoomControls()->findChildren<QAbstractButton*>())
         if (button->toolTip().startsWith("Reset"))
             button->click();
-    settle();
+    ASSERT_TRUE(settled());
     EXPECT_DOUBLE_EQ(state.zoomLevel(), 1.0);
     EXPECT_EQ(state.panOffset(), (Size{0, 0}));
 }
@@ -331,8 +340,7 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheListOnlyAndEnterRevealsTheTable) {
     window.resize(1000, 700);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(open(shop()));
-    settle();
+    ASSERT_TRUE(openFitted(shop()));
     const std::size_t drawn = window.canvas()->displayedTables().size();
 
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
@@ -342,14 +350,14 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheListOnlyAndEnterRevealsTheTable) {
     EXPECT_EQ(window.sidebar()->header()->text(), "Tables (2 of 3)");
     EXPECT_EQ(window.sidebar()->list()->model()->rowCount(), 2);
     EXPECT_EQ(window.canvas()->displayedTables().size(), drawn); // the diagram keeps every table
-    EXPECT_EQ(state.selectedTable()->name, "customers");          // filtered out, still selected
+    EXPECT_EQ(state.selectedTable()->name, "customers");         // filtered out, still selected
 
     // Far off screen, Enter selects the first row shown and pans to it, keeping the zoom.
     state.setPanOffset({-20000, -20000});
     const double zoom = state.zoomLevel();
     QTest::keyClick(filter, Qt::Key_Return);
     EXPECT_EQ(state.selectedTable()->name, "order_items");
-    settle();
+    ASSERT_TRUE(settled());
     EXPECT_DOUBLE_EQ(state.zoomLevel(), zoom);
     EXPECT_NE(state.panOffset(), (Size{-20000, -20000}));
     EXPECT_FALSE(window.canvas()->revealTable(state.selectedTable()->id)); // now in view
@@ -367,7 +375,8 @@ TEST_F(MainWindowTest, TheZoomControlsKeepToTheCanvasCornerWhenTheyGrow) {
     const QWidget* area = controls->parentWidget();
     auto cornered = [&] {
         return controls->geometry().right() + 1 + 16 == area->width() &&
-               controls->geometry().bottom() + 1 + 16 == area->height() && controls->size() == controls->sizeHint();
+               controls->geometry().bottom() + 1 + 16 == area->height() &&
+               controls->size() == controls->sizeHint();
     };
     EXPECT_TRUE(QTest::qWaitFor(cornered, 2000));
     const int narrow = controls->width();
@@ -596,7 +605,8 @@ TEST_F(MainWindowTest, TheViewModePickerSwitchesBetweenTheDiagramAndTheDataBrows
     // A models folder has no data to browse.
     const std::string folder = dir.file("Models");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    test::writeFile(folder + "/Note.swift", "import SwiftData\n@Model final class Note {\n  var title: String\n}\n");
+    test::writeFile(folder + "/Note.swift",
+                    "import SwiftData\n@Model final class Note {\n  var title: String\n}\n");
     ASSERT_TRUE(open(folder));
     QApplication::processEvents();
     EXPECT_FALSE(picker->isVisible());

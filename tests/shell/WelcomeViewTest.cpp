@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace ketterly;
 
@@ -211,7 +213,7 @@ TEST_F(WelcomeViewTest, EachButtonAsksForItsPanelByMouseAndKeyboardAndCarriesIts
     }
 }
 
-TEST_F(WelcomeViewTest, ShowsTheTextsOfThePart) {
+TEST_F(WelcomeViewTest, ShowsItsTextsChipsAndLegendInTheirFonts) {
     QStringList texts;
     for (const QLabel* label : view.findChildren<QLabel*>())
         texts << label->text();
@@ -324,36 +326,61 @@ TEST_F(WelcomeViewTest, TheTargetedLookTurnsTheOutlinesToTheAccent) {
 }
 
 TEST_F(WelcomeViewTest, CentresTheMainBlockAndKeepsTheFooterAtTheBottomFromSmallToLargeWindows) {
-    for (const QSize size : {QSize(800, 600), QSize(1400, 1000), QSize(2560, 1440)}) {
-        view.resize(size);
-        QTest::qWait(50);
+    // The block lies in a scroll area above the footer: centred means centred in its viewport,
+    // wherever a scroll bar would leave that.
+    const auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QWidget* block = scroll->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(block, nullptr);
+    const auto verticalGap = [&](const QWidget* above, const QWidget* below) {
+        return geometryIn(below, &view).top() - (geometryIn(above, &view).bottom() + 1);
+    };
+    const QLabel* orLabel = nullptr;
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        if (label->text() == "or")
+            orLabel = label;
+    ASSERT_NE(orLabel, nullptr);
+    const QWidget* lastHint = nullptr;
+    for (const QWidget* widget : view.findChildren<QWidget*>())
+        if (widget->accessibleName() == "@Relationship")
+            lastHint = widget;
+    ASSERT_NE(lastHint, nullptr);
+
+    // What is out of place at `size`, or nothing once all of it is where it belongs.
+    const auto misplaced = [&](QSize size, bool roomToSpare) -> std::string {
         const QRect footer = geometryIn(view.footer(), &view);
-        EXPECT_EQ(footer.left(), 0);
-        EXPECT_EQ(footer.width(), size.width());
-        EXPECT_EQ(footer.bottom(), size.height() - 1);
-        const QRect zone = geometryIn(view.dropZone(), &view);
-        EXPECT_EQ(zone.size(), QSize(300, 120));
-        EXPECT_NEAR(zone.center().x(), size.width() / 2, 1);
+        if (footer.left() != 0 || footer.width() != size.width() || footer.bottom() != size.height() - 1)
+            return "the footer does not span the bottom";
+        const QWidget* viewport = scroll->viewport();
+        const QRect zone = geometryIn(view.dropZone(), viewport);
+        if (zone.size() != QSize(300, 120))
+            return "the drop zone is not 300 x 120";
+        if (std::abs(zone.center().x() - viewport->width() / 2) > 1)
+            return "the drop zone is not centred across the viewport";
         // The buttons and every hint are on screen above the footer.
-        for (const QAbstractButton* button : {view.openFileButton(), view.openFolderButton()})
-            EXPECT_LE(geometryIn(button, &view).bottom(), footer.top()) << size.height();
-        for (const QWidget* widget : view.findChildren<QWidget*>()) {
-            if (widget->accessibleName() == "@Relationship") {
-                EXPECT_LE(geometryIn(widget, &view).bottom(), footer.top()) << size.height();
-            }
-        }
-    }
-    // With room to spare the block is centred in the space above the footer, with the Part's spacing.
-    view.resize(1400, 1000);
-    QApplication::processEvents();
-    const QRect zone = geometryIn(view.dropZone(), &view);
-    const QRect button = geometryIn(view.openFileButton(), &view);
-    for (const QLabel* label : view.findChildren<QLabel*>()) {
-        if (label->text() == "or") {
-            const QRect or_ = geometryIn(label, &view);
-            EXPECT_EQ(or_.top() - (zone.bottom() + 1), 20);
-            EXPECT_EQ(button.top() - (or_.bottom() + 1), 20);
-        }
+        for (const QWidget* widget : {static_cast<const QWidget*>(view.openFileButton()),
+                                      static_cast<const QWidget*>(view.openFolderButton()), lastHint})
+            if (geometryIn(widget, &view).bottom() > footer.top())
+                return "the buttons or the hints reach below the footer";
+        if (!roomToSpare)
+            return {};
+        // With room to spare the block stands in the middle of the space above the footer, with
+        // its full spacing.
+        if (std::abs(geometryIn(block, viewport).center().y() - viewport->height() / 2) > 1)
+            return "the block is not centred in the height above the footer";
+        if (verticalGap(view.dropZone(), orLabel) != 20 || verticalGap(orLabel, view.openFileButton()) != 20)
+            return "the drop zone, the \"or\" and the buttons are not 20 apart";
+        return {};
+    };
+    const struct {
+        QSize size;
+        bool roomToSpare;
+    } cases[] = {{{800, 600}, false}, {{1400, 1000}, true}, {{2560, 1440}, true}, {{800, 600}, false}};
+    for (const auto& c : cases) {
+        view.resize(c.size);
+        // The layouts settle over a few rounds of events, from the block up to the scroll area.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return misplaced(c.size, c.roomToSpare).empty(); }, 5000))
+            << c.size.width() << " x " << c.size.height() << ": " << misplaced(c.size, c.roomToSpare);
     }
 }
 

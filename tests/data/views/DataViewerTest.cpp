@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestSchema.h"
 
+#include <QFutureWatcher>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,7 +23,8 @@ constexpr const char* browserSql =
     "CREATE TABLE owners(id INTEGER PRIMARY KEY, name TEXT);"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
     "INSERT INTO owners SELECT i, 'owner ' || i FROM n;"
-    "CREATE TABLE items(id INTEGER PRIMARY KEY, label TEXT, owner_id INTEGER REFERENCES owners(id), code TEXT);"
+    "CREATE TABLE items(id INTEGER PRIMARY KEY, label TEXT, owner_id INTEGER REFERENCES owners(id),"
+    " code TEXT);"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
     "INSERT INTO items SELECT i, 'item', 1 + (i * 7) % 600, NULL FROM n;"
     "UPDATE items SET label = 'xAbY' WHERE id = 3;"
@@ -105,10 +107,10 @@ TEST_F(DataViewerTest, SearchFindsTextsIgnoringCaseAndFallsBackToTheRowId) {
         std::size_t count;
         std::vector<std::int64_t> first; // the first ids shown
     } cases[] = {
-        {"ab", 1, {3}},                   // "xAbY"
-        {"555", 2, {7, 422}},             // a text, and item 422's owner 555
-        {"null", 499, {1, 2, 3}},         // every code but item 7's, which is "555"
-        {"14", 29, {14, 20, 21, 59}},     // item 14 by its id alone; 20 and 21 by owners 141, 148
+        {"ab", 1, {3}},               // "xAbY"
+        {"555", 2, {7, 422}},         // a text, and item 422's owner 555
+        {"null", 499, {1, 2, 3}},     // every code but item 7's, which is "555"
+        {"14", 29, {14, 20, 21, 59}}, // item 14 by its id alone; 20 and 21 by owners 141, 148
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
@@ -143,7 +145,8 @@ TEST_F(DataViewerTest, EmptyTablesErrorsAndRetry) {
     ASSERT_TRUE(show("blank"));
     EXPECT_EQ(viewer->content(), Content::error);
     EXPECT_NE(viewer->errorMessage()->find("no such table"), std::string::npos);
-    test::runSql(copy, "CREATE TABLE blank(id INTEGER PRIMARY KEY, note TEXT); INSERT INTO blank VALUES (1, 'x');");
+    test::runSql(copy,
+                 "CREATE TABLE blank(id INTEGER PRIMARY KEY, note TEXT); INSERT INTO blank VALUES (1, 'x');");
     viewer->loadData();
     ASSERT_TRUE(settled());
     EXPECT_FALSE(viewer->errorMessage());
@@ -238,9 +241,10 @@ TEST_F(DataViewerTest, AStaleLoadNeverReplacesTheRowsOfANewerTable) {
     EXPECT_EQ(viewer->content(), Content::emptyTable);
 
     held.release(); // the owners load now ends, too late
-    QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    // Each load hands its results to a watcher of the viewer, which goes once it has passed on
+    // the last of them: with none left, the stale load has said all it will.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewer->findChildren<QFutureWatcherBase*>().isEmpty(); }, 20000));
     EXPECT_EQ(viewer->content(), Content::emptyTable);
     EXPECT_TRUE(viewer->rows()->empty());
     EXPECT_EQ(viewer->totalRowCount(), 0);
@@ -249,7 +253,8 @@ TEST_F(DataViewerTest, AStaleLoadNeverReplacesTheRowsOfANewerTable) {
 
 TEST(DataViewerWithoutAFile, AModelsFolderShowsTheEmptyState) {
     test::TempDir dir;
-    test::writeFile(dir.file("Models.swift"), "import SwiftData\n@Model final class Note {\n  var title: String\n}\n");
+    test::writeFile(dir.file("Models.swift"),
+                    "import SwiftData\n@Model final class Note {\n  var title: String\n}\n");
     AppState state;
     QSignalSpy finished(&state, &AppState::openFinished);
     state.openModelsFolder(QString::fromStdString(dir.path()));
