@@ -2,11 +2,9 @@
 
 #include "app/AppState.h"
 #include "drawing/EdgePainter.h"
-#include "canvas/MarqueeSelectionView.h"
 #include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
-#include "model/Utf8.h"
 #include "ui/Animation.h"
 #include "ui/Palette.h"
 
@@ -19,7 +17,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -28,24 +25,12 @@ namespace ketterly {
 
 namespace {
 
-constexpr double moveResponse = 0.5, moveDamping = 0.8;       // nodes to their places after a re-layout
-constexpr double liftResponse = 0.2, liftDamping = 0.825;     // a node lifted for a drag
-constexpr double marqueeResponse = 0.5, marqueeDamping = 0.8; // the zoom into a marquee
-constexpr double buttonResponse = 0.2, buttonDamping = 0.825; // zoom steps
-constexpr double fitResponse = 0.3, fitDamping = 0.825;
-constexpr double revealResponse = 0.35, revealDamping = 1.0; // a short pan that does not overshoot
+constexpr double liftResponse = 0.2, liftDamping = 0.825; // a node lifted for a drag
 constexpr int firstFitDelayMs = 100;
 constexpr int tablesChangedFitDelayMs = 150;
-constexpr int veilMs = 200;
-constexpr int fadeMs = 200; // the overlay leaving
-constexpr int dashMs = 500;
-constexpr int pulseMs = 800;
-constexpr double dashLength = 12;             // one dash and its gap
-constexpr double pulseGrowth = 0.15;          // corner handles pulse to 1.15
 constexpr double wheelZoomBase = 1.0015;      // per eighth of a degree: a notch zooms by about 20%
 constexpr double wheelPanPerDegree = 4.0 / 3; // a notch of 15 degrees pans 20 points
 constexpr int nodeCacheKilobytes = 96 * 1024;
-constexpr double gridOpacity = 0.05;
 
 QPointF toQ(Point point) {
     return {point.x, point.y};
@@ -72,25 +57,11 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     appearance_ = ui::appearanceOf(palette());
     nodeCache_.setMaxCost(nodeCacheKilobytes);
 
-    moveAnimation_ = new ui::SpringAnimation(moveResponse, moveDamping, this);
-    moveAnimation_->setStartValue(0.0);
-    moveAnimation_->setEndValue(1.0);
-    connect(moveAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double t = value.toDouble();
-        for (const auto& [id, to] : moveTo_) {
-            const auto from = moveFrom_.find(id);
-            const Point start = from != moveFrom_.end() ? from->second : to;
-            shown_[id] = {start.x + (to.x - start.x) * t, start.y + (to.y - start.y) * t};
-        }
-        ++contentVersion_;
+    connect(&motion_, &canvas::NodeMotion::moved, this, [this] {
+        stillLayer_.invalidate();
         update();
     });
-    connect(moveAnimation_, &QVariantAnimation::finished, this, [this] {
-        for (const auto& [id, to] : moveTo_)
-            shown_[id] = to;
-        ++contentVersion_;
-        update();
-    });
+    connect(&marquee_, &canvas::MarqueeOverlay::changed, this, qOverload<>(&QWidget::update));
 
     liftAnimation_ = new ui::SpringAnimation(liftResponse, liftDamping, this);
     connect(liftAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -101,50 +72,6 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
         if (lift_ <= 0.001 && !draggingTableId_)
             liftedId_.reset();
         update();
-    });
-
-    veilAnimation_ = new QVariantAnimation(this);
-    veilAnimation_->setDuration(veilMs);
-    veilAnimation_->setEasingCurve(ui::easeInOut());
-    connect(veilAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        veil_ = value.toDouble();
-        update();
-    });
-    fadeAnimation_ = new QVariantAnimation(this);
-    fadeAnimation_->setDuration(fadeMs);
-    fadeAnimation_->setEasingCurve(ui::easeOut());
-    fadeAnimation_->setStartValue(1.0);
-    fadeAnimation_->setEndValue(0.0);
-    connect(fadeAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        overlayOpacity_ = value.toDouble();
-        update();
-    });
-    connect(fadeAnimation_, &QVariantAnimation::finished, this, [this] {
-        marqueeStart_.reset();
-        marqueeEnd_.reset();
-        overlayOpacity_ = 1;
-        update();
-    });
-    dashAnimation_ = new QVariantAnimation(this);
-    dashAnimation_->setStartValue(0.0);
-    dashAnimation_->setEndValue(dashLength);
-    dashAnimation_->setDuration(dashMs);
-    dashAnimation_->setLoopCount(-1);
-    connect(dashAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        dashPhase_ = value.toDouble();
-        if (marqueeStart_ && marqueeEnd_)
-            update();
-    });
-    pulseAnimation_ = new QVariantAnimation(this);
-    pulseAnimation_->setStartValue(0.0);
-    pulseAnimation_->setEndValue(2.0); // there and back
-    pulseAnimation_->setDuration(2 * pulseMs);
-    pulseAnimation_->setLoopCount(-1);
-    connect(pulseAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double phase = value.toDouble();
-        pulseScale_ = 1 + pulseGrowth * ui::easeInOut().valueForProgress(phase <= 1 ? phase : 2 - phase);
-        if (marqueeStart_ && marqueeEnd_)
-            update();
     });
 
     // The keys Linux users reach for: fit, zoom in and out.
@@ -171,19 +98,6 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
 
 ERDCanvasView::~ERDCanvasView() = default;
 
-double ERDCanvasView::effectiveZoom() const {
-    return state_.zoomLevel() * magnifyBy_;
-}
-
-QPointF ERDCanvasView::effectiveOffset() const {
-    const Size pan = state_.panOffset();
-    return {pan.width + dragOffset_.width(), pan.height + dragOffset_.height()};
-}
-
-QPointF ERDCanvasView::toDiagram(QPointF viewPoint) const {
-    return (viewPoint - effectiveOffset()) / effectiveZoom();
-}
-
 std::map<std::string, Point> ERDCanvasView::targetPositions() const {
     std::map<std::string, Point> targets;
     const auto& schema = state_.schema();
@@ -204,9 +118,10 @@ std::vector<TableSchema> ERDCanvasView::displayedTables() const {
         return tables;
     tables = schema->tables;
     const double zoom = effectiveZoom();
+    const auto& shown = motion_.positions();
     for (auto& table : tables) {
-        const auto found = shown_.find(table.id);
-        if (found != shown_.end())
+        const auto found = shown.find(table.id);
+        if (found != shown.end())
             table.position = found->second;
         if (draggingTableId_ && *draggingTableId_ == table.id) {
             table.position.x += liveDragOffset_.width() / zoom;
@@ -218,15 +133,14 @@ std::vector<TableSchema> ERDCanvasView::displayedTables() const {
 
 void ERDCanvasView::schemaChanged() {
     nodeCache_.clear();
-    ++contentVersion_;
+    stillLayer_.invalidate();
     const std::string key = tableKeyOf(state_.schema());
-    if (key == tableKey_ && !shown_.empty()) {
+    if (key == tableKey_ && !motion_.positions().empty()) {
         positionsChanged(); // the same tables, laid out again: they travel to their new places
         return;
     }
     // Another document: show it where it lies, and forget what was held on the old one.
-    moveAnimation_->stop();
-    shown_ = targetPositions();
+    motion_.jumpTo(targetPositions());
     tableKey_ = key;
     gesture_ = Gesture::none;
     pressedTable_.reset();
@@ -239,24 +153,8 @@ void ERDCanvasView::schemaChanged() {
 }
 
 void ERDCanvasView::positionsChanged() {
-    ++contentVersion_;
-    const auto targets = targetPositions();
-    std::map<std::string, Point> from, to;
-    for (const auto& [id, target] : targets) {
-        const auto found = shown_.find(id);
-        if (found == shown_.end() || !everShown_) {
-            shown_[id] = target;
-        } else if (found->second != target) {
-            from.emplace(id, found->second);
-            to.emplace(id, target);
-        }
-    }
-    if (!to.empty()) {
-        moveAnimation_->stop();
-        moveFrom_ = std::move(from);
-        moveTo_ = std::move(to);
-        moveAnimation_->start();
-    }
+    stillLayer_.invalidate();
+    motion_.moveTo(targetPositions(), everShown_);
     update();
 }
 
@@ -296,56 +194,18 @@ void ERDCanvasView::runOnPoolThread(const std::function<void()>& job) {
 
 void ERDCanvasView::paintFrame(QPainter& painter) {
     const auto& schema = state_.schema();
-    const double zoom = effectiveZoom();
-    const QPointF offset = effectiveOffset();
+    const double zoom = viewport_.zoom();
+    const QPointF offset = viewport_.offset();
     const std::vector<TableSchema> tables = displayedTables();
-    const QRectF visible(toDiagram({0, 0}), QSizeF(width() / zoom, height() / zoom));
+    const QRectF visible = viewport_.visibleArea(QSizeF(size()));
     std::vector<RoutedEdge> edges;
     if (schema)
         edges =
             routeEdges(schema->relationships, tables, state_.layoutDirection(), AppState::edgeCornerRadius);
 
-    // Background, grid and every edge that does not touch the table being dragged are kept as
-    // one picture while none of what they show changes; a drag step then draws only the dragged
-    // table's edges and the nodes over it.
     const auto& selected = state_.selectedTable();
-    const StaticKey key{frame_.size(),
-                        zoom,
-                        offset,
-                        appearance_,
-                        selected ? selected->id : std::string(),
-                        draggingTableId_.value_or(std::string()),
-                        contentVersion_};
-    auto moving = [&](const RoutedEdge& edge) {
-        return draggingTableId_ && (equalIgnoringAsciiCase(edge.relationship.fromTable, *draggingTableId_) ||
-                                    equalIgnoringAsciiCase(edge.relationship.toTable, *draggingTableId_));
-    };
-    auto paintStill = [&](QPainter& layer, QImage& image) {
-        layer.setRenderHint(QPainter::Antialiasing);
-        paintBackground(layer, image);
-        std::vector<RoutedEdge> still;
-        for (const auto& edge : edges)
-            if (!moving(edge))
-                still.push_back(edge);
-        layer.save();
-        layer.translate(offset);
-        layer.scale(zoom, zoom);
-        canvas::paintEdges(layer, still, selected, appearance_, visible);
-        layer.restore();
-    };
-    if (!draggingTableId_) {
-        paintStill(painter, frame_); // kept only while a drag needs it: one copy less per frame
-        staticLayer_ = QImage();
-    } else {
-        if (!(key == staticKey_) || staticLayer_.size() != frame_.size()) {
-            staticLayer_ = QImage(frame_.size(), QImage::Format_ARGB32_Premultiplied);
-            staticLayer_.setDevicePixelRatio(frame_.devicePixelRatio());
-            QPainter layer(&staticLayer_);
-            paintStill(layer, staticLayer_);
-            staticKey_ = key;
-        }
-        painter.drawImage(QPointF(0, 0), staticLayer_);
-    }
+    stillLayer_.paint(painter, frame_, {rect(), zoom, offset, visible, appearance_}, edges, selected,
+                      draggingTableId_);
 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
@@ -354,65 +214,15 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
     if (draggingTableId_) {
         std::vector<RoutedEdge> live;
         for (const auto& edge : edges)
-            if (moving(edge))
+            if (canvas::StillLayer::isAttached(edge, *draggingTableId_))
                 live.push_back(edge);
         canvas::paintEdges(painter, live, selected, appearance_, visible);
     }
     if (schema)
         paintNodes(painter, tables, visible);
     painter.restore();
-    if (marqueeZoomActive_ || fadeAnimation_->state() == QAbstractAnimation::Running)
-        paintMarqueeOverlay(painter);
-}
-
-// The background and its grid, written straight into the frame's pixels: the lines are one
-// pixel wide, axis-aligned and of one colour over an opaque background, so each pixel takes one
-// of three values (a crossing is covered twice).
-void ERDCanvasView::paintBackground(QPainter& painter, QImage& image) {
-    const double level = appearance_ == Appearance::dark ? 0.12 : 0.96;
-    const QColor background = QColor::fromRgbF(level, level, level);
-    const double spacing = gridSpacing * effectiveZoom();
-    if (spacing < 1 || image.isNull()) {
-        painter.fillRect(rect(), background); // denser than the pixels: it would only grey the view
-        return;
-    }
-    const double ink = appearance_ == Appearance::dark ? 1.0 : 0.0;
-    const auto over = [&](double base, int times) {
-        double value = base;
-        for (int i = 0; i < times; ++i)
-            value = value * (1 - gridOpacity) + ink * gridOpacity;
-        return QColor::fromRgbF(value, value, value).rgb();
-    };
-    const QRgb plain = over(level, 0), line = over(level, 1), crossing = over(level, 2);
-    const double ratio = image.devicePixelRatio();
-    const QPointF offset = effectiveOffset();
-    const int width = image.width(), height = image.height();
-    // Each line sits on the device pixel holding its position.
-    auto positions = [&](double start, double limit) {
-        std::vector<int> result;
-        for (double at = std::fmod(start, spacing); at < limit; at += spacing)
-            if (const int pixel = static_cast<int>(std::floor(at * ratio)); pixel >= 0)
-                result.push_back(pixel);
-        return result;
-    };
-    const std::vector<int> columns = positions(offset.x(), width / ratio);
-    const std::vector<int> rows = positions(offset.y(), height / ratio);
-    std::vector<QRgb> plainRow(static_cast<std::size_t>(width), plain);
-    for (int x : columns)
-        if (x < width)
-            plainRow[static_cast<std::size_t>(x)] = line;
-    std::vector<QRgb> lineRow(static_cast<std::size_t>(width), line);
-    for (int x : columns)
-        if (x < width)
-            lineRow[static_cast<std::size_t>(x)] = crossing;
-    std::size_t next = 0;
-    for (int y = 0; y < height; ++y) {
-        while (next < rows.size() && rows[next] < y)
-            ++next;
-        const bool onLine = next < rows.size() && rows[next] == y;
-        const auto& source = onLine ? lineRow : plainRow;
-        std::copy(source.begin(), source.end(), reinterpret_cast<QRgb*>(image.scanLine(y)));
-    }
+    if (marquee_.isShown())
+        marquee_.paint(painter, rect(), appearance_);
 }
 
 void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>& tables,
@@ -477,18 +287,6 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, bool selected, doubl
     return result;
 }
 
-void ERDCanvasView::paintMarqueeOverlay(QPainter& painter) {
-    painter.save();
-    painter.setOpacity(overlayOpacity_);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, veil_));
-    if (marqueeStart_ && marqueeEnd_)
-        canvas::paintMarqueeSelection(painter, *marqueeStart_, *marqueeEnd_, appearance_, dashPhase_,
-                                      pulseScale_);
-    if (marqueeZoomActive_ && !drawingMarquee_)
-        canvas::paintMarqueeHint(painter, QRectF(rect()), appearance_);
-    painter.restore();
-}
-
 // --- Pointer and keys
 
 std::optional<std::size_t> ERDCanvasView::tableAt(QPointF viewPoint) const {
@@ -514,7 +312,7 @@ void ERDCanvasView::mousePressEvent(QMouseEvent* event) {
     pressPoint_ = event->position();
     gestureStarted_ = false;
     pressedTable_.reset();
-    if (marqueeZoomActive_) {
+    if (marquee_.isActive()) {
         gesture_ = Gesture::marquee; // the overlay takes every press; nodes get none
     } else if (const auto table = tableAt(pressPoint_)) {
         gesture_ = Gesture::node;
@@ -550,24 +348,16 @@ void ERDCanvasView::mouseMoveEvent(QMouseEvent* event) {
             return;
         if (!gestureStarted_) {
             gestureStarted_ = true;
-            stopViewAnimation();
+            viewport_.startPanDrag();
             setCursor(Qt::ClosedHandCursor);
         }
-        dragOffset_ = QSizeF(translation.x(), translation.y());
+        viewport_.setPanDrag(QSizeF(translation.x(), translation.y()));
         break;
     case Gesture::marquee:
         if (!gestureStarted_ && distance < marqueeThreshold)
             return;
         gestureStarted_ = true;
-        if (!drawingMarquee_) {
-            marqueeStart_ = pressPoint_;
-            drawingMarquee_ = true;
-            veilAnimation_->stop();
-            veilAnimation_->setStartValue(veil_);
-            veilAnimation_->setEndValue(0.1);
-            veilAnimation_->start();
-        }
-        marqueeEnd_ = event->position();
+        marquee_.drawTo(pressPoint_, event->position());
         break;
     case Gesture::none:
         break;
@@ -590,9 +380,7 @@ void ERDCanvasView::mouseReleaseEvent(QMouseEvent* event) {
         break;
     case Gesture::pan:
         if (gestureStarted_) {
-            const Size pan = state_.panOffset();
-            dragOffset_ = QSizeF(0, 0);
-            state_.setPanOffset({pan.width + translation.x(), pan.height + translation.y()});
+            viewport_.endPanDrag(QSizeF(translation.x(), translation.y()));
             unsetCursor();
         } else {
             state_.setSelectedTable(std::nullopt);
@@ -600,10 +388,10 @@ void ERDCanvasView::mouseReleaseEvent(QMouseEvent* event) {
         break;
     case Gesture::marquee:
         if (gestureStarted_) {
-            if (marqueeStart_) {
-                const QRectF area = canvas::marqueeRect(*marqueeStart_, event->position());
+            if (marquee_.isDrawing()) { // from the press, where the marquee started
+                const QRectF area = canvas::marqueeRect(pressPoint_, event->position());
                 if (canvas::isValidMarquee(area))
-                    zoomToRect(area, viewSize_);
+                    viewport_.zoomToRect(area, viewSize_);
             }
             exitMarqueeMode();
         } else {
@@ -624,12 +412,13 @@ void ERDCanvasView::endNodeDrag(QPointF translation) {
         return;
     const std::string id = schema->tables[*pressedTable_].id;
     const double zoom = effectiveZoom();
-    const Point start = shown_.count(id) ? shown_[id] : schema->tables[*pressedTable_].position;
+    const auto& shown = motion_.positions();
+    const auto found = shown.find(id);
+    const Point start = found != shown.end() ? found->second : schema->tables[*pressedTable_].position;
     const Point end{start.x + translation.x() / zoom, start.y + translation.y() / zoom};
     // Shown there already, so storing it moves nothing back and forth.
-    shown_[id] = end;
-    moveTo_.erase(id);
-    ++contentVersion_;
+    motion_.settle(id, end);
+    stillLayer_.invalidate();
     draggingTableId_.reset();
     liveDragOffset_ = QSizeF(0, 0);
     setLift(id, 0);
@@ -649,37 +438,19 @@ void ERDCanvasView::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & Qt::ControlModifier) {
         const double degrees =
             event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-        zoomAbout(event->position(), std::pow(wheelZoomBase, degrees));
+        viewport_.zoomAbout(event->position(), std::pow(wheelZoomBase, degrees));
     } else {
         QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
                                                       : QPointF(event->angleDelta()) / 8 * wheelPanPerDegree;
         if (event->modifiers() & Qt::ShiftModifier && delta.x() == 0)
             delta = QPointF(delta.y(), 0); // Shift turns the wheel sideways
-        stopViewAnimation();
-        const Size pan = state_.panOffset();
-        state_.setPanOffset({pan.width + delta.x(), pan.height + delta.y()});
+        viewport_.panBy(delta);
     }
     event->accept();
 }
 
-void ERDCanvasView::zoomAbout(QPointF viewPoint, double factor) {
-    stopViewAnimation();
-    const double zoom = state_.zoomLevel();
-    const double newZoom = std::clamp(zoom * factor, minimumZoom, maximumZoom);
-    const Size pan = state_.panOffset();
-    // The diagram point under the pointer stays under it.
-    const QPointF under = (viewPoint - QPointF(pan.width, pan.height)) / zoom;
-    state_.setZoomLevel(newZoom);
-    state_.setPanOffset({viewPoint.x() - under.x() * newZoom, viewPoint.y() - under.y() * newZoom});
-}
-
-void ERDCanvasView::stepZoom(int steps) {
-    const double target = std::clamp(state_.zoomLevel() + steps * zoomStep, minimumZoom, maximumZoom);
-    animateView(target, state_.panOffset(), buttonResponse, buttonDamping);
-}
-
 void ERDCanvasView::keyPressEvent(QKeyEvent* event) {
-    if (marqueeZoomActive_ && event->key() == Qt::Key_Escape) {
+    if (marquee_.isActive() && event->key() == Qt::Key_Escape) {
         exitMarqueeMode();
         event->accept();
         return;
@@ -690,21 +461,17 @@ void ERDCanvasView::keyPressEvent(QKeyEvent* event) {
 bool ERDCanvasView::event(QEvent* event) {
     if (event->type() != QEvent::NativeGesture)
         return QWidget::event(event);
-    // A touchpad pinch scales everything live about the top-left corner, then commits its zoom.
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     switch (gesture->gestureType()) {
     case Qt::BeginNativeGesture:
-        magnifyBy_ = 1.0;
+        viewport_.startPinch();
         break;
     case Qt::ZoomNativeGesture:
-        magnifyBy_ = std::max(0.01, magnifyBy_ + gesture->value());
+        viewport_.pinch(gesture->value());
         update();
         break;
     case Qt::EndNativeGesture:
-        if (std::abs(magnifyBy_ - 1.0) >= 0.01)
-            state_.setZoomLevel(
-                std::clamp(state_.zoomLevel() * magnifyBy_, pinchMinimumZoom, pinchMaximumZoom));
-        magnifyBy_ = 1.0;
+        viewport_.endPinch();
         update();
         break;
     default:
@@ -714,135 +481,55 @@ bool ERDCanvasView::event(QEvent* event) {
     return true;
 }
 
-// --- Fit, marquee and view changes
+// --- Fit, reveal and marquee mode
 
-void ERDCanvasView::fitToView(QSizeF size) {
-    if (size.width() <= 0 || size.height() <= 0)
-        return;
-    // The tables where they are going: a fit right after a re-layout frames the new drawing, not
-    // the nodes still on their way to it.
+QSizeF ERDCanvasView::currentViewSize() const {
+    return viewSize_.width() > 0 ? viewSize_ : QSizeF(size());
+}
+
+// The tables where they are going: a fit right after a re-layout frames the new drawing, not the
+// nodes still on their way to it.
+Rect ERDCanvasView::targetBounds() const {
     std::vector<TableSchema> tables = state_.schema() ? state_.schema()->tables : std::vector<TableSchema>{};
     const auto targets = targetPositions();
     for (auto& table : tables)
         if (const auto found = targets.find(table.id); found != targets.end())
             table.position = found->second;
-    const Rect bounds = diagramBounds(tables);
-    if (bounds.width <= 0 || bounds.height <= 0)
-        return;
-    const double scale = std::clamp(
-        std::min((size.width() - fitMargin) / bounds.width, (size.height() - fitMargin) / bounds.height),
-        fitMinimumZoom, fitMaximumZoom);
-    stopViewAnimation();
-    state_.setZoomLevel(scale);
-    state_.setPanOffset({size.width() / 2 - scale * (bounds.x + bounds.width / 2),
-                         size.height() / 2 - scale * (bounds.y + bounds.height / 2)});
+    return diagramBounds(tables);
+}
+
+void ERDCanvasView::fitToView(QSizeF size) {
+    viewport_.fit(targetBounds(), size);
 }
 
 void ERDCanvasView::requestFitToView() {
-    const QSizeF size = viewSize_.width() > 0 ? viewSize_ : QSizeF(this->size());
-    const double zoom = state_.zoomLevel();
-    const Size pan = state_.panOffset();
-    fitToView(size);
-    const double fittedZoom = state_.zoomLevel();
-    const Size fittedPan = state_.panOffset();
-    // The same fit, travelled to along a spring from where the view was.
-    state_.setZoomLevel(zoom);
-    state_.setPanOffset(pan);
-    animateView(fittedZoom, fittedPan, fitResponse, fitDamping);
+    viewport_.animateFit(targetBounds(), currentViewSize());
 }
 
 bool ERDCanvasView::revealTable(const std::string& id) {
-    const QSizeF size = viewSize_.width() > 0 ? viewSize_ : QSizeF(this->size());
-    if (size.width() <= 0 || size.height() <= 0)
-        return false;
-    for (const TableSchema& table : displayedTables()) {
-        if (table.id != id)
-            continue;
-        const double zoom = state_.zoomLevel();
-        const Size pan = state_.panOffset();
-        const Size extent = nodeSize(table);
-        const QRectF shown((table.position.x - extent.width / 2) * zoom + pan.width,
-                           (table.position.y - extent.height / 2) * zoom + pan.height, extent.width * zoom,
-                           extent.height * zoom);
-        if (QRectF(QPointF(0, 0), size).contains(shown))
-            return false;
-        animateView(zoom,
-                    {size.width() / 2 - table.position.x * zoom, size.height() / 2 - table.position.y * zoom},
-                    revealResponse, revealDamping);
-        return true;
-    }
+    for (const TableSchema& table : displayedTables())
+        if (table.id == id)
+            return viewport_.reveal(table, currentViewSize());
     return false;
 }
 
-void ERDCanvasView::zoomToRect(QRectF area, QSizeF size) {
-    if (area.width() <= 0 || area.height() <= 0)
-        return;
-    const double zoom = state_.zoomLevel();
-    const Size pan = state_.panOffset();
-    const QRectF diagram((area.x() - pan.width) / zoom, (area.y() - pan.height) / zoom, area.width() / zoom,
-                         area.height() / zoom);
-    const double newZoom = std::clamp(std::min((size.width() - marqueeMargin) / diagram.width(),
-                                               (size.height() - marqueeMargin) / diagram.height()),
-                                      minimumZoom, maximumZoom);
-    animateView(newZoom,
-                {size.width() / 2 - newZoom * diagram.center().x(),
-                 size.height() / 2 - newZoom * diagram.center().y()},
-                marqueeResponse, marqueeDamping);
-}
-
-void ERDCanvasView::stopViewAnimation() {
-    if (viewAnimation_)
-        viewAnimation_->stop();
-}
-
-void ERDCanvasView::animateView(double zoom, Size pan, double response, double dampingFraction) {
-    stopViewAnimation();
-    if (response <= 0) {
-        state_.setZoomLevel(zoom);
-        state_.setPanOffset(pan);
-        return;
-    }
-    viewFromZoom_ = state_.zoomLevel();
-    viewFromPan_ = state_.panOffset();
-    viewToZoom_ = zoom;
-    viewToPan_ = pan;
-    delete viewAnimation_;
-    viewAnimation_ = new ui::SpringAnimation(response, dampingFraction, this);
-    viewAnimation_->setStartValue(0.0);
-    viewAnimation_->setEndValue(1.0);
-    connect(viewAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double t = value.toDouble();
-        state_.setZoomLevel(viewFromZoom_ + (viewToZoom_ - viewFromZoom_) * t);
-        state_.setPanOffset({viewFromPan_.width + (viewToPan_.width - viewFromPan_.width) * t,
-                             viewFromPan_.height + (viewToPan_.height - viewFromPan_.height) * t});
-    });
-    connect(viewAnimation_, &QVariantAnimation::finished, this, [this] {
-        state_.setZoomLevel(viewToZoom_);
-        state_.setPanOffset(viewToPan_);
-    });
-    viewAnimation_->start();
-}
-
-std::optional<QRectF> ERDCanvasView::marqueeRect() const {
-    if (!marqueeStart_ || !marqueeEnd_)
-        return std::nullopt;
-    return canvas::marqueeRect(*marqueeStart_, *marqueeEnd_);
-}
-
 void ERDCanvasView::setMarqueeZoomActive(bool active) {
-    if (marqueeZoomActive_ == active)
+    if (marquee_.isActive() == active)
         return;
-    fadeAnimation_->stop();
-    overlayOpacity_ = 1;
-    marqueeZoomActive_ = active;
-    drawingMarquee_ = false;
-    marqueeStart_.reset();
-    marqueeEnd_.reset();
+    marquee_.setActive(active);
+    marqueeModeChanged(active);
+}
+
+void ERDCanvasView::exitMarqueeMode() {
+    if (!marquee_.isActive())
+        return;
+    marquee_.fadeOut();
+    marqueeModeChanged(false);
+}
+
+void ERDCanvasView::marqueeModeChanged(bool active) {
     if (gesture_ == Gesture::marquee || (active && gesture_ != Gesture::none))
         gesture_ = Gesture::none;
-    veilAnimation_->stop();
-    veil_ = 0.05;
-    startMarqueeAnimations(active);
     if (active) {
         setCursor(Qt::CrossCursor);
         setFocus(Qt::OtherFocusReason); // so that Escape reaches the overlay
@@ -851,27 +538,6 @@ void ERDCanvasView::setMarqueeZoomActive(bool active) {
     }
     emit marqueeZoomActiveChanged(active);
     update();
-}
-
-void ERDCanvasView::exitMarqueeMode() {
-    if (!marqueeZoomActive_)
-        return;
-    // The overlay, with the marquee as it was, fades out; the marquee's points go after it.
-    const auto start = marqueeStart_, end = marqueeEnd_;
-    setMarqueeZoomActive(false);
-    marqueeStart_ = start;
-    marqueeEnd_ = end;
-    fadeAnimation_->stop();
-    fadeAnimation_->start();
-}
-
-void ERDCanvasView::startMarqueeAnimations(bool run) {
-    for (QVariantAnimation* animation : {dashAnimation_, pulseAnimation_}) {
-        if (run)
-            animation->start();
-        else
-            animation->stop();
-    }
 }
 
 void ERDCanvasView::resizeEvent(QResizeEvent* event) {
@@ -894,7 +560,7 @@ void ERDCanvasView::changeEvent(QEvent* event) {
         if (appearance != appearance_) {
             appearance_ = appearance;
             nodeCache_.clear();
-            ++contentVersion_;
+            stillLayer_.invalidate();
             update();
         }
     }

@@ -4,7 +4,9 @@
 #include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
+#include "ui/Palette.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPdfWriter>
@@ -15,14 +17,19 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <limits>
-
 #include <jpeglib.h>
+#include <limits>
 #include <png.h>
 
 namespace ketterly {
 
 namespace {
+
+// What the export says to people (messages, the document's title, the name it suggests), translated
+// under one context.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(DiagramExport)
+};
 
 constexpr bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 
@@ -30,13 +37,13 @@ constexpr bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 constexpr int bandRows = 256;
 
 QString saveFailure(const QString& path, const QString& reason) {
-    return QStringLiteral("The diagram could not be saved as \u201c%1\u201d: %2.")
+    return Texts::tr("The diagram could not be saved as \u201c%1\u201d: %2.")
         .arg(QFileInfo(path).fileName(), reason);
 }
 
 // Draws the rows [top, top + rows) of the image at exportScale into `band`.
 void drawBand(const ExportDrawing& drawing, QImage& band, int top) {
-    band.fill(ExportDrawing::backgroundColor(drawing.appearance()));
+    band.fill(ui::diagramBackgroundColor(drawing.appearance()));
     QPainter painter(&band);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -85,7 +92,8 @@ struct PngTarget {
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {
     auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
-    if (!target->writeFailed && target->file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+    if (!target->writeFailed &&
+        target->file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
         target->writeFailed = true;
 }
 
@@ -155,8 +163,9 @@ void jpegInit(j_compress_ptr info) {
 
 boolean jpegEmpty(j_compress_ptr info) {
     auto* target = reinterpret_cast<JpegTarget*>(info->dest);
-    if (!target->writeFailed && target->file->write(reinterpret_cast<const char*>(target->buffer),
-                                                    qint64(sizeof target->buffer)) != qint64(sizeof target->buffer))
+    if (!target->writeFailed &&
+        target->file->write(reinterpret_cast<const char*>(target->buffer), qint64(sizeof target->buffer)) !=
+            qint64(sizeof target->buffer))
         target->writeFailed = true;
     jpegInit(info);
     return TRUE;
@@ -165,7 +174,8 @@ boolean jpegEmpty(j_compress_ptr info) {
 void jpegTerm(j_compress_ptr info) {
     auto* target = reinterpret_cast<JpegTarget*>(info->dest);
     const auto used = qint64(sizeof target->buffer - target->destination.free_in_buffer);
-    if (!target->writeFailed && target->file->write(reinterpret_cast<const char*>(target->buffer), used) != used)
+    if (!target->writeFailed &&
+        target->file->write(reinterpret_cast<const char*>(target->buffer), used) != used)
         target->writeFailed = true;
 }
 
@@ -211,25 +221,26 @@ bool encodeJpeg(JpegTarget& target, JpegErrors& errors, BandedRows& rows) {
 // Why a raster file of the drawing cannot be written, if it cannot.
 std::optional<QString> rasterRefusal(const ExportDrawing& drawing, ExportFormat format) {
     const QSizeF pixels = drawing.size() * exportScale;
-    const QString dimensions = QStringLiteral("%1 \u00d7 %2 pixels")
+    const QString dimensions = Texts::tr("%1 \u00d7 %2 pixels")
                                    .arg(QLocale::system().toString(std::ceil(pixels.width()), 'f', 0),
                                         QLocale::system().toString(std::ceil(pixels.height()), 'f', 0));
     if (std::ceil(pixels.width()) * std::ceil(pixels.height()) > largestRasterPixels)
-        return QStringLiteral("the image would be %1, more than image programs can open; choose PDF or SVG, "
-                              "which keep the diagram as vectors")
+        return Texts::tr("the image would be %1, more than image programs can open; choose PDF or SVG, "
+                         "which keep the diagram as vectors")
             .arg(dimensions);
     const QSize size = drawing.pixelSize();
     if (format == ExportFormat::jpeg && std::max(size.width(), size.height()) > largestJpegSide)
-        return QStringLiteral("the image would be %1 and JPEG holds at most %2 on a side; choose PNG, PDF or SVG")
+        return Texts::tr("the image would be %1 and JPEG holds at most %2 on a side; choose PNG, PDF or SVG")
             .arg(dimensions)
             .arg(largestJpegSide);
     // Bands are drawn into an image as wide as the file.
     if (QImage(size.width(), std::min(bandRows, size.height()), QImage::Format_RGB32).isNull())
-        return QStringLiteral("there is not enough memory to draw an image %1 wide").arg(dimensions);
+        return Texts::tr("there is not enough memory to draw an image %1 wide").arg(dimensions);
     return std::nullopt;
 }
 
-Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, ExportFormat format, QSaveFile& file) {
+Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, ExportFormat format,
+                                                  QSaveFile& file) {
     if (const auto refusal = rasterRefusal(drawing, format))
         return Unexpected{ExportError{saveFailure(file.fileName(), *refusal)}};
     BandedRows rows(drawing);
@@ -247,22 +258,25 @@ Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, 
         reason = target->writeFailed ? file.errorString() : QString::fromUtf8(errors.message);
     }
     if (!encoded)
-        return Unexpected{ExportError{saveFailure(file.fileName(), reason.isEmpty() ? QStringLiteral("the image could not be encoded") : reason)}};
+        return Unexpected{ExportError{saveFailure(
+            file.fileName(), reason.isEmpty() ? Texts::tr("the image could not be encoded") : reason)}};
     return std::monostate{};
 }
 
 Expected<std::monostate, ExportError> writePdf(const ExportDrawing& drawing, QSaveFile& file) {
     QPdfWriter writer(&file);
     writer.setCreator(QStringLiteral("Ketterly"));
-    writer.setTitle(QStringLiteral("Diagram"));
+    writer.setTitle(Texts::tr("Diagram"));
     // One point per unit, one page exactly the drawing's size.
     writer.setResolution(72);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (!writer.setPageSize(QPageSize(drawing.size(), QPageSize::Point, QString(), QPageSize::ExactMatch)))
-        return Unexpected{ExportError{saveFailure(file.fileName(), QStringLiteral("the page size is not supported"))}};
+        return Unexpected{
+            ExportError{saveFailure(file.fileName(), Texts::tr("the page size is not supported"))}};
     QPainter painter;
     if (!painter.begin(&writer))
-        return Unexpected{ExportError{saveFailure(file.fileName(), QStringLiteral("the PDF could not be started"))}};
+        return Unexpected{
+            ExportError{saveFailure(file.fileName(), Texts::tr("the PDF could not be started"))}};
     painter.setRenderHint(QPainter::Antialiasing);
     drawing.paint(painter);
     painter.end();
@@ -272,15 +286,17 @@ Expected<std::monostate, ExportError> writePdf(const ExportDrawing& drawing, QSa
 Expected<std::monostate, ExportError> writeSvg(const ExportDrawing& drawing, QSaveFile& file) {
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
-    generator.setTitle(QStringLiteral("Diagram"));
-    generator.setDescription(QStringLiteral("Drawn by Ketterly"));
+    generator.setTitle(Texts::tr("Diagram"));
+    generator.setDescription(Texts::tr("Drawn by Ketterly"));
     const QSizeF size = drawing.size();
-    generator.setSize(QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
+    generator.setSize(
+        QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
     generator.setViewBox(QRectF(QPointF(0, 0), size));
     generator.setResolution(72);
     QPainter painter;
     if (!painter.begin(&generator))
-        return Unexpected{ExportError{saveFailure(file.fileName(), QStringLiteral("the SVG could not be started"))}};
+        return Unexpected{
+            ExportError{saveFailure(file.fileName(), Texts::tr("the SVG could not be started"))}};
     painter.setRenderHint(QPainter::Antialiasing);
     drawing.paint(painter);
     painter.end();
@@ -318,7 +334,7 @@ std::optional<ExportFormat> exportFormatForFile(const QString& path) {
 }
 
 QString suggestedExportName(const std::optional<std::string>& fileName, ExportFormat format) {
-    const QString base = fileName ? QString::fromStdString(*fileName) : QStringLiteral("diagram");
+    const QString base = fileName ? QString::fromStdString(*fileName) : Texts::tr("diagram");
     return base + QStringLiteral("_erd.") + exportFormatExtension(format);
 }
 
@@ -334,19 +350,16 @@ ExportDrawing::ExportDrawing(DatabaseSchema schema, Appearance appearance)
 QSize ExportDrawing::pixelSize() const {
     // Clamped so that a drawing too large for any image still gives a size to refuse.
     const auto pixels = [](double points) {
-        return static_cast<int>(std::min(std::ceil(points * exportScale), double(std::numeric_limits<int>::max())));
+        return static_cast<int>(
+            std::min(std::ceil(points * exportScale), double(std::numeric_limits<int>::max())));
     };
     return {pixels(size_.width()), pixels(size_.height())};
 }
 
-QColor ExportDrawing::backgroundColor(Appearance appearance) {
-    const float level = appearance == Appearance::dark ? 0.12f : 0.96f;
-    return QColor::fromRgbF(level, level, level);
-}
-
 void ExportDrawing::paint(QPainter& painter, const QRectF& visible) const {
-    const QRectF area = visible.isEmpty() ? QRectF(QPointF(0, 0), size_) : visible & QRectF(QPointF(0, 0), size_);
-    painter.fillRect(area, backgroundColor(appearance_));
+    const QRectF area =
+        visible.isEmpty() ? QRectF(QPointF(0, 0), size_) : visible & QRectF(QPointF(0, 0), size_);
+    painter.fillRect(area, ui::diagramBackgroundColor(appearance_));
     canvas::paintEdges(painter, edges_, std::nullopt, appearance_, visible);
     for (const TableSchema& table : schema_.tables) {
         const QPointF centre(table.position.x, table.position.y);
@@ -361,7 +374,7 @@ QImage ExportDrawing::preview(QSize box) const {
     const double scale = std::min(box.width() / size_.width(), box.height() / size_.height());
     QImage image(std::max(1, static_cast<int>(std::round(size_.width() * scale))),
                  std::max(1, static_cast<int>(std::round(size_.height() * scale))), QImage::Format_RGB32);
-    image.fill(backgroundColor(appearance_));
+    image.fill(ui::diagramBackgroundColor(appearance_));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -371,7 +384,7 @@ QImage ExportDrawing::preview(QSize box) const {
 }
 
 Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
-                                                       const QString& path) {
+                                                      const QString& path) {
     // Written beside the destination and moved over it at the end: a failed export leaves any
     // file already there as it was.
     QSaveFile file(path);

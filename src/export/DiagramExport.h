@@ -60,8 +60,6 @@ class ExportDrawing {
     Appearance appearance() const { return appearance_; }
     const std::vector<RoutedEdge>& edges() const { return edges_; }
 
-    static QColor backgroundColor(Appearance appearance);
-
     // Paints in points; only what meets `visible` (drawing coordinates) when it is not empty.
     void paint(QPainter& painter, const QRectF& visible = {}) const;
 
@@ -81,6 +79,6 @@ struct ExportError {
 
 // Writes the drawing to `path` in `format`, replacing any file there. Safe off the UI thread.
 Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
-                                                       const QString& path);
+                                                      const QString& path);
 
 } // namespace ketterly

@@ -86,6 +86,11 @@ QColor separatorColor(Appearance appearance) {
     return textColor(appearance, 0.10, 0.15);
 }
 
+QColor diagramBackgroundColor(Appearance appearance) {
+    const float level = isDark(appearance) ? 0.12f : 0.96f;
+    return QColor::fromRgbF(level, level, level);
+}
+
 QColor sidePaneColor(Appearance appearance) {
     const float level = isDark(appearance) ? 0.15f : 0.98f;
     return QColor::fromRgbF(level, level, level);

@@ -30,6 +30,9 @@ QColor tertiaryTextColor(Appearance appearance);
 // Hairline dividers between sections and list rows.
 QColor separatorColor(Appearance appearance);
 
+// Behind the diagram, on the canvas and in every export: grey 0.96, or 0.12 in the dark appearance.
+QColor diagramBackgroundColor(Appearance appearance);
+
 // The panes beside the diagram and the data (table details, record, cell): grey 0.98 or 0.15.
 QColor sidePaneColor(Appearance appearance);
 // The cards on those panes: white, or grey 0.2.

@@ -1,9 +1,9 @@
 #include "canvas/ERDCanvasView.h"
 
 #include "app/AppState.h"
-#include "canvas/MarqueeSelectionView.h"
-#include "drawing/TableNodePainter.h"
+#include "canvas/MarqueeOverlay.h"
 #include "canvas/ZoomControlsView.h"
+#include "drawing/TableNodePainter.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
 

@@ -1,11 +1,13 @@
-#include "canvas/MarqueeSelectionView.h"
+#include "canvas/MarqueeOverlay.h"
 
+#include "ui/Animation.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <cmath>
 
 namespace ketterly::canvas {
@@ -17,6 +19,13 @@ constexpr double labelMinimumWidth = 60, labelMinimumHeight = 40;
 constexpr double cornerRadius = 4;
 constexpr double borderWidth = 2;
 constexpr double dashOn = 8, dashOff = 4;
+constexpr int veilMs = 200;
+constexpr int fadeMs = 200; // the overlay leaving
+constexpr int dashMs = 500;
+constexpr int pulseMs = 800;
+constexpr double dashLength = dashOn + dashOff; // the dashes march by one dash and its gap
+constexpr double pulseGrowth = 0.15;            // corner handles pulse to 1.15
+constexpr double waitingVeil = 0.05, drawingVeil = 0.1;
 
 QLinearGradient diagonal(const QRectF& rect, const QColor& from, const QColor& to) {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
@@ -38,7 +47,7 @@ bool isValidMarquee(const QRectF& rect) {
 std::optional<QString> marqueeSizeLabel(const QRectF& rect) {
     if (rect.width() <= labelMinimumWidth || rect.height() <= labelMinimumHeight)
         return std::nullopt;
-    return QStringLiteral("%1 \u00D7 %2")
+    return MarqueeOverlay::tr("%1 \u00D7 %2")
         .arg(static_cast<long long>(std::trunc(rect.width())))
         .arg(static_cast<long long>(std::trunc(rect.height())));
 }
@@ -116,8 +125,8 @@ void paintCornerHandle(QPainter& painter, QPointF centre, const QLinearGradient&
 }
 
 void paintMarqueeHint(QPainter& painter, const QRectF& canvas, Appearance appearance) {
-    const QString title = QStringLiteral("Click and drag to select zoom area");
-    const QString subtitle = QStringLiteral("Press ESC or click to cancel");
+    const QString title = MarqueeOverlay::tr("Click and drag to select zoom area");
+    const QString subtitle = MarqueeOverlay::tr("Press ESC or click to cancel");
     const QFont titleFont = ui::roundedFont(13, QFont::Medium);
     const QFont subtitleFont = ui::systemFont(11);
     const QFontMetricsF titleMetrics(titleFont), subtitleMetrics(subtitleFont);
@@ -152,6 +161,121 @@ void paintMarqueeHint(QPainter& painter, const QRectF& canvas, Appearance appear
     painter.setPen(ui::tertiaryTextColor(appearance));
     painter.drawText(QRectF(box.left(), y, box.width(), subtitleMetrics.height()), Qt::AlignCenter, subtitle);
     painter.restore();
+}
+
+MarqueeOverlay::MarqueeOverlay(QObject* parent) : QObject(parent) {
+    veilAnimation_ = new QVariantAnimation(this);
+    veilAnimation_->setDuration(veilMs);
+    veilAnimation_->setEasingCurve(ui::easeInOut());
+    connect(veilAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        veil_ = value.toDouble();
+        emit changed();
+    });
+    fadeAnimation_ = new QVariantAnimation(this);
+    fadeAnimation_->setDuration(fadeMs);
+    fadeAnimation_->setEasingCurve(ui::easeOut());
+    fadeAnimation_->setStartValue(1.0);
+    fadeAnimation_->setEndValue(0.0);
+    connect(fadeAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        opacity_ = value.toDouble();
+        emit changed();
+    });
+    connect(fadeAnimation_, &QVariantAnimation::finished, this, [this] {
+        start_.reset();
+        end_.reset();
+        opacity_ = 1;
+        emit changed();
+    });
+    dashAnimation_ = new QVariantAnimation(this);
+    dashAnimation_->setStartValue(0.0);
+    dashAnimation_->setEndValue(dashLength);
+    dashAnimation_->setDuration(dashMs);
+    dashAnimation_->setLoopCount(-1);
+    connect(dashAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        dashPhase_ = value.toDouble();
+        if (start_ && end_)
+            emit changed();
+    });
+    pulseAnimation_ = new QVariantAnimation(this);
+    pulseAnimation_->setStartValue(0.0);
+    pulseAnimation_->setEndValue(2.0); // there and back
+    pulseAnimation_->setDuration(2 * pulseMs);
+    pulseAnimation_->setLoopCount(-1);
+    connect(pulseAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double phase = value.toDouble();
+        pulseScale_ = 1 + pulseGrowth * ui::easeInOut().valueForProgress(phase <= 1 ? phase : 2 - phase);
+        if (start_ && end_)
+            emit changed();
+    });
+}
+
+void MarqueeOverlay::setActive(bool active) {
+    if (active_ == active)
+        return;
+    fadeAnimation_->stop();
+    opacity_ = 1;
+    active_ = active;
+    drawing_ = false;
+    start_.reset();
+    end_.reset();
+    veilAnimation_->stop();
+    veil_ = waitingVeil;
+    runLoops(active);
+    emit changed();
+}
+
+void MarqueeOverlay::fadeOut() {
+    if (!active_)
+        return;
+    const auto start = start_, end = end_;
+    setActive(false);
+    start_ = start;
+    end_ = end;
+    fadeAnimation_->stop();
+    fadeAnimation_->start();
+}
+
+void MarqueeOverlay::drawTo(QPointF start, QPointF end) {
+    if (!drawing_) {
+        start_ = start;
+        drawing_ = true;
+        veilAnimation_->stop();
+        veilAnimation_->setStartValue(veil_);
+        veilAnimation_->setEndValue(drawingVeil);
+        veilAnimation_->start();
+    }
+    end_ = end;
+    emit changed();
+}
+
+std::optional<QRectF> MarqueeOverlay::rect() const {
+    if (!start_ || !end_)
+        return std::nullopt;
+    return marqueeRect(*start_, *end_);
+}
+
+bool MarqueeOverlay::isShown() const {
+    return active_ || fadeAnimation_->state() == QAbstractAnimation::Running;
+}
+
+void MarqueeOverlay::paint(QPainter& painter, const QRect& canvas, Appearance appearance) const {
+    painter.save();
+    painter.setOpacity(opacity_);
+    painter.fillRect(canvas, QColor::fromRgbF(0, 0, 0, veil_));
+    if (start_ && end_)
+        paintMarqueeSelection(painter, *start_, *end_, appearance, dashPhase_, pulseScale_);
+    if (active_ && !drawing_)
+        paintMarqueeHint(painter, QRectF(canvas), appearance);
+    painter.restore();
+}
+
+void MarqueeOverlay::runLoops(bool run) {
+    for (QVariantAnimation* animation : {dashAnimation_, pulseAnimation_}) {
+        if (run)
+            animation->start();
+        else
+            animation->stop();
+    }
 }
 
 } // namespace ketterly::canvas
