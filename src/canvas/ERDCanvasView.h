@@ -62,6 +62,8 @@ class ERDCanvasView : public QWidget {
     std::optional<QRectF> marqueeRect() const { return marquee_.rect(); }
 
     QSizeF dragOffset() const { return viewport_.panDrag(); }
+    // Whether the view is travelling along its spring or tables are gliding to new places.
+    bool isAnimating() const { return viewport_.isMoving() || motion_.isGliding(); }
     double magnifyBy() const { return viewport_.magnification(); }
     const std::optional<std::string>& draggingTableId() const { return draggingTableId_; }
 

@@ -59,4 +59,8 @@ void NodeMotion::settle(const std::string& id, Point place) {
     to_.erase(id);
 }
 
+bool NodeMotion::isGliding() const {
+    return animation_ && animation_->state() == QAbstractAnimation::Running;
+}
+
 } // namespace ketterly::canvas

@@ -35,6 +35,8 @@ class NodeMotion : public QObject {
     void moveTo(const std::map<std::string, Point>& places, bool glide);
     // Draws the table at `place` from now on, ending its glide (where a drag left it).
     void settle(const std::string& id, Point place);
+    // Whether a glide is under way.
+    bool isGliding() const;
 
   signals:
     // A glide moved the nodes.

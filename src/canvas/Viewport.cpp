@@ -177,4 +177,8 @@ void Viewport::animateTo(double zoom, Size pan, double response, double dampingF
     animation_->start();
 }
 
+bool Viewport::isMoving() const {
+    return animation_ && animation_->state() == QAbstractAnimation::Running;
+}
+
 } // namespace ketterly::canvas

@@ -81,6 +81,8 @@ class Viewport : public QObject {
     void animateTo(double zoom, Size pan, double response, double dampingFraction);
     // Stops the spring where it is.
     void stop();
+    // Whether the spring is carrying the view.
+    bool isMoving() const;
 
   private:
     struct View {

@@ -15,7 +15,6 @@
 #include "ui/Palette.h"
 #include "ui/SchemaTexts.h"
 
-#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
@@ -88,15 +87,7 @@ class MainWindowTest : public ::testing::Test {
     }
     // Waits until the canvas's animations (the view's travel, the nodes' moves) have ended.
     bool settled() {
-        return QTest::qWaitFor(
-            [&] {
-                for (const QAbstractAnimation* animation :
-                     window.canvas()->findChildren<QAbstractAnimation*>())
-                    if (animation->state() != QAbstractAnimation::Stopped)
-                        return false;
-                return true;
-            },
-            10000);
+        return QTest::qWaitFor([&] { return !window.canvas()->isAnimating(); }, 10000);
     }
 
     TempDir dir;
