@@ -2,6 +2,7 @@
 
 #include "drawing/SoftShadow.h"
 #include "layout/DiagramLayout.h"
+#include "layout/NodeGeometry.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -21,10 +22,9 @@ namespace ketterly::canvas {
 
 namespace {
 
-// The drawn height is pinned to what the layout and the router assume for nodeSize, so that
-// edges end exactly on the borders: a header of 32, 22 per row and 16 below the last row.
-constexpr double headerHeight = 32;
-constexpr double rowHeight = 22;
+// The header and the rows stand where the layout's measures put them (layout/NodeGeometry.h).
+using nodeGeometry::headerHeight;
+using nodeGeometry::rowHeight;
 constexpr double cornerRadius = 8;
 
 constexpr double horizontalMargin = 10;
