@@ -234,7 +234,7 @@ double paintBadges(const NodePaint& paint, const std::vector<ColumnBadge>& badge
         return right;
     QPainter& painter = paint.painter;
     const NodeFont& font = nodeFonts().badge;
-    const bool dark = paint.appearance == Appearance::dark;
+    const bool dark = ui::isDark(paint.appearance);
     const double height = font.lineHeight() + 2 * badgeVerticalMargin;
     double width = -badgeSpacing;
     for (const auto& badge : badges)
@@ -396,7 +396,7 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
 }
 
 ColumnRowStyle columnRowStyle(const TableSchema& table, const ColumnSchema& column, Appearance appearance) {
-    const bool dark = appearance == Appearance::dark;
+    const bool dark = ui::isDark(appearance);
     const bool foreignKey = isForeignKeyColumn(table, column.name);
     const QColor orange = ui::namedColor(ui::NamedColor::orange, appearance);
     const QColor purple = ui::namedColor(ui::NamedColor::purple, appearance);

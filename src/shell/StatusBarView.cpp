@@ -22,10 +22,6 @@ constexpr double textSize = 11;
 constexpr double smallSize = 10;
 constexpr int symbolSpacing = 4;
 
-Appearance appearanceOfWidget(const QWidget& widget) {
-    return ui::appearanceOf(widget.palette());
-}
-
 } // namespace
 
 SymbolLabel::SymbolLabel(const char* symbol, double pointSize, QWidget* parent)
@@ -42,13 +38,14 @@ void SymbolLabel::setText(const QString& text) {
 QSize SymbolLabel::sizeHint() const {
     const QFontMetrics metrics(ui::systemFont(pointSize_));
     const int symbol = qRound(pointSize_ * 1.1);
-    return {symbol + symbolSpacing + metrics.horizontalAdvance(text_) + 1, std::max(metrics.height(), symbol)};
+    return {symbol + symbolSpacing + metrics.horizontalAdvance(text_) + 1,
+            std::max(metrics.height(), symbol)};
 }
 
 void SymbolLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = ui::secondaryTextColor(appearanceOfWidget(*this));
+    const QColor colour = ui::secondaryTextColor(ui::appearanceOf(this));
     const double symbol = std::round(pointSize_ * 1.1);
     ui::drawSymbol(painter, symbol_, QRectF(0, (height() - symbol) / 2, symbol, symbol), colour);
     painter.setFont(ui::systemFont(pointSize_));
@@ -79,13 +76,14 @@ QSize ColorLegendView::sizeHint() const {
             width += legendItemSpacing;
         width += legendDot + legendInnerSpacing + metrics.horizontalAdvance(QString::number(count));
     }
-    return {static_cast<int>(std::ceil(width)) + 1, static_cast<int>(std::ceil(std::max(metrics.height(), legendDot)))};
+    return {static_cast<int>(std::ceil(width)) + 1,
+            static_cast<int>(std::ceil(std::max(metrics.height(), legendDot)))};
 }
 
 void ColorLegendView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Appearance appearance = appearanceOfWidget(*this);
+    const Appearance appearance = ui::appearanceOf(this);
     const QFont font = ui::systemFont(smallSize, QFont::Medium);
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -97,8 +95,8 @@ void ColorLegendView::paintEvent(QPaintEvent*) {
         x += legendDot + legendInnerSpacing;
         const QString text = QString::number(count);
         painter.setPen(ui::secondaryTextColor(appearance));
-        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(text) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
+        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(text) + 1, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text);
         x += metrics.horizontalAdvance(text) + legendItemSpacing;
     }
 }
@@ -173,8 +171,8 @@ QToolButton* StatusBarView::directionButton(LayoutDirection direction) const {
 std::vector<std::pair<TableColor, int>> StatusBarView::colorCounts(const std::vector<TableSchema>& tables) {
     std::vector<std::pair<TableColor, int>> counts;
     for (TableColor color : {TableColor::pink, TableColor::yellow, TableColor::blue, TableColor::green}) {
-        const auto count =
-            std::count_if(tables.begin(), tables.end(), [color](const TableSchema& t) { return t.color == color; });
+        const auto count = std::count_if(tables.begin(), tables.end(),
+                                         [color](const TableSchema& t) { return t.color == color; });
         if (count > 0)
             counts.emplace_back(color, static_cast<int>(count));
     }
@@ -197,7 +195,7 @@ void StatusBarView::showDirection() {
 }
 
 void StatusBarView::applyAppearance() {
-    const Appearance appearance = appearanceOfWidget(*this);
+    const Appearance appearance = ui::appearanceOf(this);
     const QColor secondary = ui::secondaryTextColor(appearance);
     topToBottom_->setIcon(ui::symbolIcon("arrow.down", ui::primaryTextColor(appearance)));
     leftToRight_->setIcon(ui::symbolIcon("arrow.right", ui::primaryTextColor(appearance)));
@@ -209,7 +207,7 @@ void StatusBarView::applyAppearance() {
 
 void StatusBarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), ui::materialColor(appearanceOfWidget(*this)));
+    painter.fillRect(rect(), ui::materialColor(ui::appearanceOf(this)));
 }
 
 void StatusBarView::changeEvent(QEvent* event) {

@@ -22,15 +22,15 @@ namespace {
 using Kind = SheetItem::Kind;
 using Role = SheetItem::Role;
 
-constexpr double padding = 16;         // around the whole content
-constexpr double sectionSpacing = 20;  // between the header, dividers and sections
-constexpr double titleSpacing = 8;     // between a section's title and its body
+constexpr double padding = 16;        // around the whole content
+constexpr double sectionSpacing = 20; // between the header, dividers and sections
+constexpr double titleSpacing = 8;    // between a section's title and its body
 constexpr double cardRadius = 8;
 constexpr double rowPaddingX = 10;
 constexpr double rowPaddingY = 8;
 constexpr double rowIconSize = 12;
 constexpr double rowIconFrame = 20;
-constexpr double rowSpacing = 8;       // between the icon frame and the texts
+constexpr double rowSpacing = 8; // between the icon frame and the texts
 constexpr double rowLinesSpacing = 2;
 constexpr double rowDividerIndent = 32;
 
@@ -41,7 +41,7 @@ struct Piece {
     QColor color;
     std::string symbol; // when set, the piece is this symbol at `symbolSize`
     double symbolSize = 0;
-    QColor fill;        // a tag's background; invalid for plain text
+    QColor fill; // a tag's background; invalid for plain text
     double padX = 0;
     double padY = 0;
     double radius = 0;
@@ -83,7 +83,7 @@ Piece tag(QString text, QFont font, QColor textColor, QColor fill, double padX, 
 // behind text in its colour in the light one.
 Piece badge(const QString& text, ui::NamedColor named, Appearance appearance) {
     const QColor color = ui::namedColor(named, appearance);
-    const bool dark = appearance == Appearance::dark;
+    const bool dark = ui::isDark(appearance);
     return tag(text, ui::systemFont(9, QFont::DemiBold), dark ? QColor(Qt::white) : color,
                ui::withOpacity(color, dark ? 0.30 : 0.15), 5, 2, Role::badge);
 }
@@ -133,9 +133,8 @@ class SheetBuilder {
         const double textTop = centre - textsHeight / 2;
         text(QRectF(textLeft, textTop, textWidth, nameHeight), QString::fromStdString(table.name), nameFont,
              ui::primaryTextColor(appearance_), Role::tableName);
-        text(QRectF(textLeft, textTop + nameHeight + 2, textWidth, countHeight),
-             ui::columnCountText(table), countFont,
-             ui::secondaryTextColor(appearance_), Role::columnCount);
+        text(QRectF(textLeft, textTop + nameHeight + 2, textWidth, countHeight), ui::columnCountText(table),
+             countFont, ui::secondaryTextColor(appearance_), Role::columnCount);
         add(Kind::symbol, Role::none, QRectF(iconLeft, centre - 12, 24, 24), fill).symbol = "tablecells";
         y_ = top + height;
     }
@@ -143,12 +142,13 @@ class SheetBuilder {
     // The divider before a section, then the section's title; the body follows at y().
     void beginSection(const QString& title) {
         y_ += sectionSpacing;
-        add(Kind::line, Role::sectionDivider, QRectF(left_, y_, right_ - left_, 1), ui::separatorColor(appearance_));
+        add(Kind::line, Role::sectionDivider, QRectF(left_, y_, right_ - left_, 1),
+            ui::separatorColor(appearance_));
         y_ += 1 + sectionSpacing;
         const QFont font = ui::systemFont(11, QFont::DemiBold);
         const double height = QFontMetricsF(font).height();
-        text(QRectF(left_, y_, right_ - left_, height), title.toUpper(), font, ui::secondaryTextColor(appearance_),
-             Role::sectionTitle);
+        text(QRectF(left_, y_, right_ - left_, height), title.toUpper(), font,
+             ui::secondaryTextColor(appearance_), Role::sectionTitle);
         y_ += height + titleSpacing;
     }
 
@@ -201,8 +201,8 @@ class SheetBuilder {
         add(Kind::area, Role::row, area);
         const double centre = area.center().y();
         add(Kind::symbol, Role::rowIcon,
-            QRectF(left_ + rowPaddingX + (rowIconFrame - rowIconSize) / 2, centre - rowIconSize / 2, rowIconSize,
-                   rowIconSize),
+            QRectF(left_ + rowPaddingX + (rowIconFrame - rowIconSize) / 2, centre - rowIconSize / 2,
+                   rowIconSize, rowIconSize),
             iconColor)
             .symbol = symbol;
 
@@ -215,7 +215,8 @@ class SheetBuilder {
         }
         y_ = area.bottom();
         if (!last) {
-            add(Kind::line, Role::rowDivider, QRectF(left_ + rowDividerIndent, y_, right_ - left_ - rowDividerIndent, 1),
+            add(Kind::line, Role::rowDivider,
+                QRectF(left_ + rowDividerIndent, y_, right_ - left_ - rowDividerIndent, 1),
                 ui::separatorColor(appearance_));
             y_ += 1;
         }
@@ -259,7 +260,8 @@ class SheetBuilder {
         for (double overflow = total - (right - left); overflow > 0.01;) {
             std::size_t widest = line.pieces.size();
             for (std::size_t i = 0; i < line.pieces.size(); ++i)
-                if (line.pieces[i].symbol.empty() && widths[i] > 0 && (widest == line.pieces.size() || widths[i] > widths[widest]))
+                if (line.pieces[i].symbol.empty() && widths[i] > 0 &&
+                    (widest == line.pieces.size() || widths[i] > widths[widest]))
                     widest = i;
             if (widest == line.pieces.size())
                 break;
@@ -274,7 +276,8 @@ class SheetBuilder {
             const double pieceH = pieceHeight(piece);
             const double pieceTop = top + (height - pieceH) / 2;
             if (!piece.symbol.empty()) {
-                add(Kind::symbol, Role::none, QRectF(x, pieceTop, piece.symbolSize, piece.symbolSize), piece.color)
+                add(Kind::symbol, Role::none, QRectF(x, pieceTop, piece.symbolSize, piece.symbolSize),
+                    piece.color)
                     .symbol = piece.symbol;
                 x += piece.symbolSize + line.spacing;
                 continue;
@@ -286,7 +289,8 @@ class SheetBuilder {
             if (piece.fill.isValid())
                 add(Kind::roundedRect, Role::none, box, piece.fill).radius = piece.radius;
             SheetItem& item =
-                add(Kind::text, piece.role, box.adjusted(piece.padX, piece.padY, -piece.padX, -piece.padY), piece.color);
+                add(Kind::text, piece.role, box.adjusted(piece.padX, piece.padY, -piece.padX, -piece.padY),
+                    piece.color);
             item.text = shown;
             item.font = piece.font;
             x = box.right() + line.spacing;
@@ -314,8 +318,8 @@ void columnRows(SheetBuilder& builder, const TableSchema& table, Appearance appe
         std::vector<Line> lines(1);
         lines[0].spacing = 6;
         lines[0].pieces = {plain(QString::fromStdString(column.name), rowMono(), primary),
-                           tag(QString::fromStdString(column.type), ui::monospacedFont(10, QFont::Medium), primary,
-                               ui::withOpacity(secondary, 0.15), 4, 1, Role::typeTag)};
+                           tag(QString::fromStdString(column.type), ui::monospacedFont(10, QFont::Medium),
+                               primary, ui::withOpacity(secondary, 0.15), 4, 1, Role::typeTag)};
         Line badges{{}, 4};
         if (column.isPrimaryKey)
             badges.pieces.push_back(badge(QStringLiteral("PRIMARY KEY"), ui::NamedColor::orange, appearance));
@@ -324,8 +328,9 @@ void columnRows(SheetBuilder& builder, const TableSchema& table, Appearance appe
         if (column.isNotNull && !column.isPrimaryKey)
             badges.pieces.push_back(badge(QStringLiteral("NOT NULL"), ui::NamedColor::gray, appearance));
         if (column.defaultValue)
-            badges.pieces.push_back(badge(QStringLiteral("DEFAULT: ") + QString::fromStdString(*column.defaultValue),
-                                          ui::NamedColor::blue, appearance));
+            badges.pieces.push_back(
+                badge(QStringLiteral("DEFAULT: ") + QString::fromStdString(*column.defaultValue),
+                      ui::NamedColor::blue, appearance));
         if (!badges.pieces.empty())
             lines.push_back(std::move(badges));
         builder.row(columnIcon(column), iconColor, lines, i + 1 == table.columns.size());
@@ -338,10 +343,11 @@ void foreignKeyRows(SheetBuilder& builder, const TableSchema& table, Appearance 
     const QFont actionFont = ui::systemFont(9);
     for (std::size_t i = 0; i < table.foreignKeys.size(); ++i) {
         const ForeignKeyInfo& key = table.foreignKeys[i];
-        Line target{{plain(QString::fromStdString(key.fromColumn), rowMono(), ui::primaryTextColor(appearance)),
-                     arrow(appearance),
-                     plain(QString::fromStdString(key.toTable + "." + key.toColumn), rowMono(), purple)},
-                    4};
+        Line target{
+            {plain(QString::fromStdString(key.fromColumn), rowMono(), ui::primaryTextColor(appearance)),
+             arrow(appearance),
+             plain(QString::fromStdString(key.toTable + "." + key.toColumn), rowMono(), purple)},
+            4};
         Line actions{{plain(QStringLiteral("ON DELETE: ") + actionText(key.onDelete), actionFont, secondary),
                       plain(QStringLiteral("ON UPDATE: ") + actionText(key.onUpdate), actionFont, secondary)},
                      8};
@@ -354,10 +360,11 @@ void referencedByRows(SheetBuilder& builder, const std::vector<IncomingRelations
     const QColor teal = ui::namedColor(ui::NamedColor::teal, appearance);
     for (std::size_t i = 0; i < incoming.size(); ++i) {
         const IncomingRelationship& relationship = incoming[i];
-        Line line{{plain(QString::fromStdString(relationship.fromTable + "." + relationship.key.fromColumn), rowMono(),
-                         teal),
+        Line line{{plain(QString::fromStdString(relationship.fromTable + "." + relationship.key.fromColumn),
+                         rowMono(), teal),
                    arrow(appearance),
-                   plain(QString::fromStdString(relationship.key.toColumn), rowMono(), ui::primaryTextColor(appearance))},
+                   plain(QString::fromStdString(relationship.key.toColumn), rowMono(),
+                         ui::primaryTextColor(appearance))},
                   4};
         builder.row("arrow.left.circle.fill", teal, {line}, i + 1 == incoming.size());
     }
@@ -368,15 +375,16 @@ void indexRows(SheetBuilder& builder, const TableSchema& table, Appearance appea
     const QColor orange = ui::namedColor(ui::NamedColor::orange, appearance);
     for (std::size_t i = 0; i < table.indexes.size(); ++i) {
         const IndexInfo& index = table.indexes[i];
-        Line name{{plain(QString::fromStdString(index.name), rowMono(), ui::primaryTextColor(appearance))}, 6};
+        Line name{{plain(QString::fromStdString(index.name), rowMono(), ui::primaryTextColor(appearance))},
+                  6};
         if (index.isUnique)
             name.pieces.push_back(tag(QStringLiteral("UNIQUE"), ui::systemFont(9, QFont::DemiBold), orange,
                                       ui::withOpacity(orange, 0.20), 4, 1, Role::badge));
         QStringList columns;
         for (const std::string& column : index.columns)
             columns << QString::fromStdString(column);
-        Line columnsLine{{plain(QStringLiteral("Columns: ") + columns.join(QStringLiteral(", ")), ui::systemFont(10),
-                                ui::secondaryTextColor(appearance))},
+        Line columnsLine{{plain(QStringLiteral("Columns: ") + columns.join(QStringLiteral(", ")),
+                                ui::systemFont(10), ui::secondaryTextColor(appearance))},
                          0};
         builder.row("list.bullet.indent", blue, {name, columnsLine}, i + 1 == table.indexes.size());
     }

@@ -73,14 +73,6 @@ QColor mix(const QColor& from, const QColor& to, double t) {
                             lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
 }
 
-QColor grey(double level) {
-    return QColor::fromRgbF(static_cast<float>(level), static_cast<float>(level), static_cast<float>(level));
-}
-
-Appearance appearanceOfWidget(const QWidget* widget) {
-    return ui::appearanceOf(widget->palette());
-}
-
 // A rounded rectangle with continuous ("squircle") corners: each corner's curvature grows
 // smoothly from the straight edges instead of starting abruptly as a circular arc does, so the
 // rounding reaches about 1.53 radii along each edge. The radius is limited to what the rectangle
@@ -193,8 +185,8 @@ class MainBlock : public QWidget {
   private:
     // The emblem about the origin at its full size.
     void paintEmblem(QPainter& painter) {
-        const Appearance appearance = appearanceOfWidget(this);
-        const bool dark = appearance == Appearance::dark;
+        const Appearance appearance = ui::appearanceOf(this);
+        const bool dark = ui::isDark(appearance);
         const QColor accent = ui::accentColor(appearance);
 
         paintGlow(painter, {0, 0}, accent, 0.3, 30, emblemSize / 2);
@@ -203,8 +195,8 @@ class MainBlock : public QWidget {
         canvas::paintSoftShadow(painter, square.translated(0, 10), emblemCornerRadius, 20,
                                 ui::withOpacity(Qt::black, 0.2), square);
         QLinearGradient fill(square.topLeft(), square.bottomRight());
-        fill.setColorAt(0, grey(dark ? 0.25 : 1.0));
-        fill.setColorAt(1, grey(dark ? 0.18 : 0.95));
+        fill.setColorAt(0, ui::grey(dark ? 0.25 : 1.0));
+        fill.setColorAt(1, ui::grey(dark ? 0.18 : 0.95));
         painter.fillPath(continuousRoundedRect(square, emblemCornerRadius), fill);
 
         // The symbol's image has as many pixels as it covers on the device.
@@ -246,7 +238,7 @@ class DropZone : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         const double p = progress_;
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor accent = ui::accentColor(appearance);
         const QColor secondary = ui::secondaryTextColor(appearance);
         QPainter painter(this);
@@ -317,7 +309,7 @@ class OpenButton : public QPushButton {
         option.icon = QIcon();
         painter.drawControl(QStyle::CE_PushButton, option);
 
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor colour =
             isEnabled() ? ui::primaryTextColor(appearance) : ui::tertiaryTextColor(appearance);
         const QFontMetricsF metrics(font());
@@ -370,7 +362,7 @@ class Chip : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor secondary = ui::secondaryTextColor(appearance);
         const QColor background =
             model_ ? ui::withOpacity(ui::namedColor(ui::NamedColor::orange, appearance), 0.15)
@@ -402,7 +394,7 @@ class Swatch : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(ui::tableHeaderColor(colour_, appearance), 1));
@@ -422,7 +414,7 @@ class Footer : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), grey(appearanceOfWidget(this) == Appearance::dark ? 0.1 : 0.95));
+        painter.fillRect(rect(), ui::grey(ui::isDark(ui::appearanceOf(this)) ? 0.1 : 0.95));
     }
 };
 
@@ -447,7 +439,7 @@ class TargetOutline : public QWidget {
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = ui::withOpacity(ui::accentColor(appearanceOfWidget(this)), progress_);
+        const QColor colour = ui::withOpacity(ui::accentColor(ui::appearanceOf(this)), progress_);
         painter.setPen(dashedPen(colour, line, 10, 5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2));
@@ -638,7 +630,7 @@ void WelcomeView::paintEvent(QPaintEvent*) {
     const Appearance appearance = ui::appearanceOf(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), appearance == Appearance::dark ? Qt::black : Qt::white);
+    painter.fillRect(rect(), ui::isDark(appearance) ? Qt::black : Qt::white);
     const double w = width(), h = height();
     paintGlow(painter, {0.1 * w, 0.2 * h}, ui::tableFillColor(TableColor::pink, appearance), 0.15, 0, 200);
     paintGlow(painter, {0.9 * w, 0.3 * h}, ui::tableFillColor(TableColor::blue, appearance), 0.15, 0, 200);

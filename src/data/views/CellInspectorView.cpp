@@ -21,8 +21,7 @@ namespace {
 const QString blobMimeType = QStringLiteral("application/octet-stream");
 
 QColor numberColor(Appearance appearance) {
-    return ui::namedColor(appearance == Appearance::dark ? ui::NamedColor::cyan : ui::NamedColor::blue,
-                          appearance);
+    return ui::namedColor(ui::isDark(appearance) ? ui::NamedColor::cyan : ui::NamedColor::blue, appearance);
 }
 
 const ColumnSchema* findColumn(const TableSchema& table, const QString& name) {
@@ -67,13 +66,14 @@ class InspectorBuilder {
         std::vector<QWidget*> rows;
         rows.push_back(infoRow("textformat", QStringLiteral("Field"), columnName, primary()));
         rows.push_back(infoRow("number", QStringLiteral("Row ID"),
-                               QLatin1Char('#') + QString::number(static_cast<qlonglong>(row.id)), primary()));
+                               QLatin1Char('#') + QString::number(static_cast<qlonglong>(row.id)),
+                               primary()));
         if (column) {
             rows.push_back(infoRow("chevron.left.forwardslash.chevron.right", QStringLiteral("Type"),
                                    QString::fromStdString(column->type), primary()));
             if (column->isPrimaryKey)
-                rows.push_back(infoRow("key.fill", QStringLiteral("Constraint"), QStringLiteral("PRIMARY KEY"),
-                                       named(ui::NamedColor::orange)));
+                rows.push_back(infoRow("key.fill", QStringLiteral("Constraint"),
+                                       QStringLiteral("PRIMARY KEY"), named(ui::NamedColor::orange)));
             if (column->isNotNull)
                 rows.push_back(infoRow("exclamationmark.circle", QStringLiteral("Constraint"),
                                        QStringLiteral("NOT NULL"), named(ui::NamedColor::red)));
@@ -131,7 +131,8 @@ class InspectorBuilder {
         card->setObjectName(QStringLiteral("valueCard"));
         auto* stack = vbox(card, 12);
         stack->setContentsMargins(0, 24, 0, 24);
-        stack->addWidget(new SymbolView("circle.slash", 32, ui::withOpacity(secondary(), 0.5)), 0, Qt::AlignHCenter);
+        stack->addWidget(new SymbolView("circle.slash", 32, ui::withOpacity(secondary(), 0.5)), 0,
+                         Qt::AlignHCenter);
         QFont font = ui::monospacedFont(14, QFont::Medium);
         font.setItalic(true);
         auto* null = new PaneLabel(QStringLiteral("NULL"), font, ui::withOpacity(secondary(), 0.6));
@@ -145,7 +146,8 @@ class InspectorBuilder {
     QColor secondary() const { return ui::secondaryTextColor(appearance_); }
     QColor named(ui::NamedColor color) const { return ui::namedColor(color, appearance_); }
 
-    QWidget* infoRow(const std::string& icon, const QString& label, const QString& value, const QColor& color) {
+    QWidget* infoRow(const std::string& icon, const QString& label, const QString& value,
+                     const QColor& color) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("infoRow"));
         row->setProperty("label", label);
@@ -176,8 +178,8 @@ class InspectorBuilder {
         button->add(new SymbolView("arrow.right.circle.fill", 16, blue));
         auto* texts = new QWidget;
         auto* stack = vbox(texts, 2);
-        stack->addWidget(new PaneLabel(QStringLiteral("Go to referenced record"), ui::systemFont(12, QFont::Medium),
-                                       blue));
+        stack->addWidget(new PaneLabel(QStringLiteral("Go to referenced record"),
+                                       ui::systemFont(12, QFont::Medium), blue));
         const QString table = QString::fromStdString(key.toTable);
         const QString column = QString::fromStdString(key.toColumn);
         const QString detail = table + QStringLiteral(" where ") + column + QStringLiteral(" = ") +
@@ -189,8 +191,9 @@ class InspectorBuilder {
         button->row()->addStretch(1);
         button->add(new SymbolView("chevron.right", 12, secondary()));
         button->setAccessibleName(QStringLiteral("Go to referenced record, ") + detail);
-        QObject::connect(button, &QAbstractButton::clicked, &view,
-                         [&view, table, column, target] { emit view.navigateToForeignKey(table, column, target); });
+        QObject::connect(button, &QAbstractButton::clicked, &view, [&view, table, column, target] {
+            emit view.navigateToForeignKey(table, column, target);
+        });
         return button;
     }
 
@@ -202,8 +205,8 @@ class InspectorBuilder {
         return card;
     }
 
-    QHBoxLayout* captionRow(const QString& caption, const QString& value, const QString& role, QColor valueColor,
-                            const QFont& valueFont) {
+    QHBoxLayout* captionRow(const QString& caption, const QString& value, const QString& role,
+                            QColor valueColor, const QFont& valueFont) {
         auto* line = hbox(nullptr, 6);
         line->addWidget(new PaneLabel(caption, ui::systemFont(11), secondary()), 0, Qt::AlignVCenter);
         auto* text = new PaneLabel(value, valueFont, valueColor);
@@ -244,7 +247,8 @@ class InspectorBuilder {
                                     QStringLiteral("rawValue"), secondary(), ui::monospacedFont(11)));
         if (const auto moment = dateValue(DatabaseValue::integer(integer))) {
             stack->addWidget(divider(appearance_));
-            stack->addLayout(dateRow(QStringLiteral("As timestamp:"), *moment, QStringLiteral("timestampDate")));
+            stack->addLayout(
+                dateRow(QStringLiteral("As timestamp:"), *moment, QStringLiteral("timestampDate")));
         }
         return card;
     }
@@ -255,7 +259,8 @@ class InspectorBuilder {
         stack->addWidget(largeNumber(formatInspectorReal(real), QStringLiteral("realValue")));
         if (showsScientific(real))
             stack->addLayout(captionRow(QStringLiteral("Scientific:"), scientificText(real),
-                                        QStringLiteral("scientificValue"), secondary(), ui::monospacedFont(11)));
+                                        QStringLiteral("scientificValue"), secondary(),
+                                        ui::monospacedFont(11)));
         return card;
     }
 
@@ -286,15 +291,17 @@ class InspectorBuilder {
         inner->addWidget(area);
         stack->addWidget(well);
         if (area->isCut()) {
-            auto* note = new PaneLabel(QStringLiteral("Showing the first %1 characters; copying takes the whole text.")
-                                           .arg(formatInteger(longestShownText)),
-                                       ui::systemFont(10), secondary());
+            auto* note =
+                new PaneLabel(QStringLiteral("Showing the first %1 characters; copying takes the whole text.")
+                                  .arg(formatInteger(longestShownText)),
+                              ui::systemFont(10), secondary());
             note->setObjectName(QStringLiteral("cutNote"));
             note->setWordWrap(true);
             stack->addWidget(note);
         }
         if (const auto moment = dateValue(value))
-            stack->addLayout(dateRow(QStringLiteral("Parsed as date:"), *moment, QStringLiteral("parsedDate")));
+            stack->addLayout(
+                dateRow(QStringLiteral("Parsed as date:"), *moment, QStringLiteral("parsedDate")));
         return card;
     }
 
@@ -306,8 +313,9 @@ class InspectorBuilder {
         stack->setContentsMargins(12, 12, 12, 12);
         auto* title = hbox(nullptr, 6);
         title->addWidget(new SymbolView("doc.fill", 14, purple), 0, Qt::AlignVCenter);
-        title->addWidget(new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(14, QFont::DemiBold), primary()),
-                         0, Qt::AlignVCenter);
+        title->addWidget(
+            new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(14, QFont::DemiBold), primary()), 0,
+            Qt::AlignVCenter);
         title->addStretch(1);
         auto* count = new PaneLabel(byteCountText(blob.byteCount), ui::systemFont(12, QFont::Medium), purple);
         count->setObjectName(QStringLiteral("byteCount"));
@@ -440,7 +448,8 @@ void CellInspectorView::copyValue() {
     }
     // Only the start of the value is at hand: copying that alone would lose the rest unnoticed.
     if (!readWholeBlob_) {
-        setCopyStatus(tr("The whole value cannot be read without its database file; nothing was copied."), true);
+        setCopyStatus(tr("The whole value cannot be read without its database file; nothing was copied."),
+                      true);
         emit copyFinished(false);
         return;
     }

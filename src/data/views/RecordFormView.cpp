@@ -30,8 +30,7 @@ bool containsAny(const QString& text, std::initializer_list<const char*> needles
 }
 
 QColor numberColor(Appearance appearance) {
-    return ui::namedColor(appearance == Appearance::dark ? ui::NamedColor::cyan : ui::NamedColor::blue,
-                          appearance);
+    return ui::namedColor(ui::isDark(appearance) ? ui::NamedColor::cyan : ui::NamedColor::blue, appearance);
 }
 
 class FormBuilder {
@@ -44,8 +43,9 @@ class FormBuilder {
         line->addWidget(new SymbolView("doc.text", 24, ui::accentColor(appearance_)), 0, Qt::AlignVCenter);
         auto* texts = new QWidget;
         auto* stack = vbox(texts, 2);
-        auto* title = new PaneLabel(QStringLiteral("Record #") + QString::number(static_cast<qlonglong>(row.id)),
-                                    ui::systemFont(18, QFont::Bold), primary());
+        auto* title =
+            new PaneLabel(QStringLiteral("Record #") + QString::number(static_cast<qlonglong>(row.id)),
+                          ui::systemFont(18, QFont::Bold), primary());
         title->setObjectName(QStringLiteral("recordTitle"));
         stack->addWidget(title);
         auto* name = new PaneLabel(QString::fromStdString(table.name), ui::monospacedFont(12), secondary());
@@ -85,13 +85,13 @@ class FormBuilder {
         auto* nameLine = hbox(nullptr, 6);
         nameLine->addWidget(new SymbolView(columnIcon(column), 11, typeColor(column, appearance_)), 0,
                             Qt::AlignVCenter);
-        auto* name = new PaneLabel(QString::fromStdString(column.name), ui::monospacedFont(12, QFont::DemiBold),
-                                   primary());
+        auto* name = new PaneLabel(QString::fromStdString(column.name),
+                                   ui::monospacedFont(12, QFont::DemiBold), primary());
         name->setObjectName(QStringLiteral("fieldName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         nameLine->addWidget(name, 1, Qt::AlignVCenter);
-        nameLine->addWidget(badge(QStringLiteral("typeBadge"), QString::fromStdString(column.type), QFont::Medium,
-                                  ui::withOpacity(secondary(), 0.15), primary()),
+        nameLine->addWidget(badge(QStringLiteral("typeBadge"), QString::fromStdString(column.type),
+                                  QFont::Medium, ui::withOpacity(secondary(), 0.15), primary()),
                             0, Qt::AlignVCenter);
         if (column.isPrimaryKey)
             nameLine->addWidget(badge(QStringLiteral("primaryKeyBadge"), QStringLiteral("PK"), QFont::Bold,
@@ -137,8 +137,8 @@ class FormBuilder {
             auto* frame = box(quiet);
             auto* line = hbox(frame, 8);
             line->setContentsMargins(8, 8, 8, 8);
-            auto* number =
-                new PaneLabel(formatRecordReal(*value.asReal()), ui::monospacedFont(13), numberColor(appearance_));
+            auto* number = new PaneLabel(formatRecordReal(*value.asReal()), ui::monospacedFont(13),
+                                         numberColor(appearance_));
             number->setObjectName(QStringLiteral("realValue"));
             number->setSelectable();
             line->addWidget(number);
@@ -179,7 +179,8 @@ class FormBuilder {
             text->setObjectName(QStringLiteral("booleanValue"));
             line->addWidget(text, 0, Qt::AlignVCenter);
         } else {
-            auto* number = new PaneLabel(formatInteger(integer), ui::monospacedFont(13), numberColor(appearance_));
+            auto* number =
+                new PaneLabel(formatInteger(integer), ui::monospacedFont(13), numberColor(appearance_));
             number->setObjectName(QStringLiteral("integerValue"));
             number->setSelectable();
             line->addWidget(number, 0, Qt::AlignVCenter);
@@ -229,9 +230,10 @@ class FormBuilder {
     }
 
     PaneLabel* cutNote(const QString& text) {
-        auto* note = new PaneLabel(QStringLiteral("Showing the first %1 of %2 characters.")
-                                       .arg(formatInteger(longestShownText), formatInteger(userCharacterCount(text))),
-                                   ui::systemFont(10), secondary());
+        auto* note =
+            new PaneLabel(QStringLiteral("Showing the first %1 of %2 characters.")
+                              .arg(formatInteger(longestShownText), formatInteger(userCharacterCount(text))),
+                          ui::systemFont(10), secondary());
         note->setObjectName(QStringLiteral("cutNote"));
         note->setWordWrap(true);
         return note;
@@ -244,12 +246,13 @@ class FormBuilder {
         stack->setContentsMargins(8, 8, 8, 8);
         auto* title = hbox(nullptr, 6);
         title->addWidget(new SymbolView("doc.fill", 12, purple), 0, Qt::AlignVCenter);
-        title->addWidget(new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(12, QFont::Medium), primary()),
-                         0, Qt::AlignVCenter);
+        title->addWidget(
+            new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(12, QFont::Medium), primary()), 0,
+            Qt::AlignVCenter);
         title->addStretch(1);
-        auto* count = new PaneLabel(QString::number(static_cast<qlonglong>(blob.byteCount)) +
-                                        QStringLiteral(" bytes"),
-                                    ui::systemFont(11), secondary());
+        auto* count =
+            new PaneLabel(QString::number(static_cast<qlonglong>(blob.byteCount)) + QStringLiteral(" bytes"),
+                          ui::systemFont(11), secondary());
         count->setObjectName(QStringLiteral("byteCount"));
         title->addWidget(count, 0, Qt::AlignVCenter);
         stack->addLayout(title);
@@ -268,16 +271,18 @@ class FormBuilder {
         button->row()->setContentsMargins(8, 6, 8, 6);
         button->row()->setSpacing(4);
         button->add(new SymbolView("arrow.right.circle.fill", 14, blue));
-        button->add(new PaneLabel(QString::fromStdString(key.toTable), ui::systemFont(10, QFont::Medium), blue));
+        button->add(
+            new PaneLabel(QString::fromStdString(key.toTable), ui::systemFont(10, QFont::Medium), blue));
         const QString table = QString::fromStdString(key.toTable);
         const QString column = QString::fromStdString(key.toColumn);
-        const QString tip = QStringLiteral("Go to ") + table + QLatin1Char('.') + column + QStringLiteral(" = ") +
-                            QString::number(static_cast<qlonglong>(target));
+        const QString tip = QStringLiteral("Go to ") + table + QLatin1Char('.') + column +
+                            QStringLiteral(" = ") + QString::number(static_cast<qlonglong>(target));
         button->setToolTip(tip);
         button->setAccessibleName(tip);
         RecordFormView* form = &form_;
-        QObject::connect(button, &QAbstractButton::clicked, form,
-                         [form, table, column, target] { emit form->navigateToForeignKey(table, column, target); });
+        QObject::connect(button, &QAbstractButton::clicked, form, [form, table, column, target] {
+            emit form->navigateToForeignKey(table, column, target);
+        });
         return button;
     }
 

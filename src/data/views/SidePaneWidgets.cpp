@@ -18,14 +18,6 @@ namespace ketterly::views {
 
 namespace {
 
-QColor grey(double level) {
-    return QColor::fromRgbF(static_cast<float>(level), static_cast<float>(level), static_cast<float>(level));
-}
-
-bool isDark(Appearance appearance) {
-    return appearance == Appearance::dark;
-}
-
 // A text longer than this is taller than any text area may grow, whatever the width: its height is
 // not measured, which would lay out all of it once more.
 constexpr qsizetype longestMeasuredText = 20'000;
@@ -41,7 +33,7 @@ QColor cardBackground(Appearance appearance) {
 }
 
 QColor wellBackground(Appearance appearance) {
-    return grey(isDark(appearance) ? 0.12 : 0.96);
+    return ui::grey(ui::isDark(appearance) ? 0.12 : 0.96);
 }
 
 void configurePane(QScrollArea& pane) {
