@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <cmath>
@@ -116,8 +117,10 @@ void paintCornerHandle(QPainter& painter, QPointF centre, const QLinearGradient&
 }
 
 void paintMarqueeHint(QPainter& painter, const QRectF& canvas, Appearance appearance) {
-    const QString title = QStringLiteral("Click and drag to select zoom area");
-    const QString subtitle = QStringLiteral("Press ESC or click to cancel");
+    const QString title =
+        QCoreApplication::translate("ketterly::MarqueeSelectionView", "Click and drag to select zoom area");
+    const QString subtitle =
+        QCoreApplication::translate("ketterly::MarqueeSelectionView", "Press ESC or click to cancel");
     const QFont titleFont = ui::roundedFont(13, QFont::Medium);
     const QFont subtitleFont = ui::systemFont(11);
     const QFontMetricsF titleMetrics(titleFont), subtitleMetrics(subtitleFont);

@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -136,7 +137,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
         button->setCheckable(true);
         button->setAutoRaise(false);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setAccessibleName(QString::fromUtf8(toText(value)));
+        button->setAccessibleName(ui::layoutDirectionText(value));
         group->addButton(button);
         segments->addWidget(button);
         (value == LayoutDirection::topToBottom ? topToBottom_ : leftToRight_) = button;
@@ -170,7 +171,7 @@ QToolButton* StatusBarView::directionButton(LayoutDirection direction) const {
 
 std::vector<std::pair<TableColor, int>> StatusBarView::colorCounts(const std::vector<TableSchema>& tables) {
     std::vector<std::pair<TableColor, int>> counts;
-    for (TableColor color : {TableColor::pink, TableColor::yellow, TableColor::blue, TableColor::green}) {
+    for (TableColor color : allTableColors) {
         const auto count = std::count_if(tables.begin(), tables.end(),
                                          [color](const TableSchema& t) { return t.color == color; });
         if (count > 0)
@@ -183,15 +184,15 @@ void StatusBarView::showSchema() {
     const auto& schema = state_.schema();
     const std::size_t tables = schema ? schema->tables.size() : 0;
     const std::size_t relationships = schema ? schema->relationships.size() : 0;
-    tables_->setText(QString::number(tables) + QStringLiteral(" Tables"));
-    relationships_->setText(QString::number(relationships) + QStringLiteral(" Relationships"));
+    tables_->setText(tr("%1 Tables").arg(tables));
+    relationships_->setText(tr("%1 Relationships").arg(relationships));
     legend_->setCounts(schema ? colorCounts(schema->tables) : std::vector<std::pair<TableColor, int>>{});
 }
 
 void StatusBarView::showDirection() {
     const LayoutDirection direction = state_.layoutDirection();
     directionButton(direction)->setChecked(true);
-    picker_->setToolTip(QStringLiteral("Layout Direction: ") + QString::fromUtf8(toText(direction)));
+    picker_->setToolTip(tr("Layout Direction: %1").arg(ui::layoutDirectionText(direction)));
 }
 
 void StatusBarView::applyAppearance() {

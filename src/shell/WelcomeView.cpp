@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -232,8 +233,8 @@ class DropZone : public QWidget {
         update();
     }
 
-    static QString title() { return QStringLiteral("Drop here"); }
-    static QString subtitle() { return QStringLiteral("SQLite database or Models folder"); }
+    static QString title() { return WelcomeView::tr("Drop here"); }
+    static QString subtitle() { return WelcomeView::tr("SQLite database or Models folder"); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -481,11 +482,10 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
 
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(12);
-    titleBlock->addWidget(
-        label(QStringLiteral("Ketterly"), ui::roundedFont(32, QFont::Bold), Tone::primary, mainBlock_), 0,
-        Qt::AlignHCenter);
-    const QString subtitleText =
-        QStringLiteral("Visualize your database schema with beautiful, color-coded diagrams");
+    titleBlock->addWidget(label(QStringLiteral("Ketterly"), // the program's name, the same in every language
+                                ui::roundedFont(32, QFont::Bold), Tone::primary, mainBlock_),
+                          0, Qt::AlignHCenter);
+    const QString subtitleText = tr("Visualize your database schema with beautiful, color-coded diagrams");
     QLabel* subtitle = label(subtitleText, ui::systemFont(15), Tone::secondary, mainBlock_);
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -505,20 +505,17 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
     auto* footerStack = new QVBoxLayout(footer_);
     footerStack->setContentsMargins(0, 20, 0, 20);
     footerStack->setSpacing(12);
-    footerStack->addWidget(label(QStringLiteral("Domain Color Classification").toUpper(),
+    footerStack->addWidget(label(tr("Domain Color Classification").toUpper(),
                                  ui::systemFont(11, QFont::DemiBold), Tone::secondary, footer_),
                            0, Qt::AlignHCenter);
     auto* legend = new QHBoxLayout;
     legend->setSpacing(24);
-    const std::pair<TableColor, QString> items[] = {{TableColor::pink, QStringLiteral("Moment/Interval")},
-                                                    {TableColor::yellow, QStringLiteral("Role")},
-                                                    {TableColor::blue, QStringLiteral("Description")},
-                                                    {TableColor::green, QStringLiteral("Party/Place/Thing")}};
-    for (const auto& [colour, name] : items) {
+    for (const TableColor colour : allTableColors) {
         auto* item = new QHBoxLayout;
         item->setSpacing(6);
         item->addWidget(new welcome::Swatch(colour, footer_), 0, Qt::AlignVCenter);
-        item->addWidget(label(name, ui::systemFont(11), Tone::secondary, footer_), 0, Qt::AlignVCenter);
+        item->addWidget(label(ui::classificationName(colour), ui::systemFont(11), Tone::secondary, footer_),
+                        0, Qt::AlignVCenter);
         legend->addLayout(item);
     }
     footerStack->addLayout(legend);
@@ -568,17 +565,17 @@ QWidget* WelcomeView::makeActionBlock(QWidget* parent) {
 
     dropZone_ = new welcome::DropZone(block);
     actionLayout_->addWidget(dropZone_, 0, Qt::AlignHCenter);
-    actionLayout_->addWidget(label(QStringLiteral("or"), ui::systemFont(13), Tone::secondary, block), 0,
+    actionLayout_->addWidget(label(tr("or"), ui::systemFont(13), Tone::secondary, block), 0,
                              Qt::AlignHCenter);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(16);
-    auto* openFile = new welcome::OpenButton(
-        QStringLiteral("Open Database"), "cylinder.split.1x2",
-        QStringLiteral("Open a SQLite database file (.db, .sqlite, .sqlite3, .store)"), block);
-    auto* openFolder = new welcome::OpenButton(
-        QStringLiteral("Open Models Folder"), "swift",
-        QStringLiteral("Open a folder containing Swift model files (@Model classes)"), block);
+    auto* openFile =
+        new welcome::OpenButton(tr("Open Database"), "cylinder.split.1x2",
+                                tr("Open a SQLite database file (.db, .sqlite, .sqlite3, .store)"), block);
+    auto* openFolder =
+        new welcome::OpenButton(tr("Open Models Folder"), "swift",
+                                tr("Open a folder containing Swift model files (@Model classes)"), block);
     connect(openFile, &QPushButton::clicked, this, &WelcomeView::openFileRequested);
     connect(openFolder, &QPushButton::clicked, this, &WelcomeView::openFolderRequested);
     openFile_ = openFile;
@@ -609,8 +606,9 @@ QWidget* WelcomeView::makeHints(QWidget* parent) {
     std::vector<std::pair<QString, std::string_view>> databases;
     for (const char* extension : {"db", "sqlite", "sqlite3", "store"})
         databases.emplace_back(QLatin1Char('.') + QLatin1String(extension), "cylinder.split.1x2");
-    row(QStringLiteral("Databases:"), databases, false);
-    row(QStringLiteral("Swift Models:"),
+    row(tr("Databases:"), databases, false);
+    // The chips are what the files contain, written as in the files.
+    row(tr("Swift Models:"),
         {{QStringLiteral("@Model"), "swift"}, {QStringLiteral("@Relationship"), "arrow.triangle.branch"}},
         true);
     return block;

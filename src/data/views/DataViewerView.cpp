@@ -4,10 +4,10 @@
 #include "data/views/CellInspectorView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/RecordFormView.h"
-#include "data/views/SidePaneWidgets.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SidePane.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -172,8 +172,8 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent)
     split->addWidget(main);
 
     side_ = new QStackedWidget(split);
-    side_->setMinimumWidth(views::paneNarrowestWidth);
-    side_->setMaximumWidth(views::paneWidestWidth);
+    side_->setMinimumWidth(ui::SidePane::narrowestWidth);
+    side_->setMaximumWidth(ui::SidePane::widestWidth);
     placeholder_ = makeSidePlaceholder();
     emptySide_ = new QWidget(side_);
     recordForm_ = new RecordFormView(side_);
@@ -183,7 +183,7 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent)
     split->addWidget(side_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({800, views::paneIdealWidth});
+    split->setSizes({800, ui::SidePane::idealWidth});
 
     connect(grid_, &DataGridView::selectionChanged, &viewer_, &DataViewer::setSelection);
     connect(grid_, &DataGridView::loadMoreRequested, &viewer_, &DataViewer::loadMoreRows);
@@ -466,7 +466,7 @@ void DataViewerView::applyAppearance() {
                        "#searchField { background: transparent; border: none; }")
             .arg(field.name(QColor::HexRgb), outline.name(QColor::HexArgb)));
 
-    setColor(placeholder_, QPalette::Window, views::paneBackground(appearance));
+    setColor(placeholder_, QPalette::Window, ui::sidePaneColor(appearance));
     showSymbol(placeholder_->findChild<QLabel*>("placeholderIcon"), "hand.tap",
                ui::withOpacity(secondary, 0.5), 40);
     setColor(placeholder_->findChild<QLabel*>("placeholderTitle"), QPalette::WindowText, secondary);
