@@ -92,7 +92,7 @@ void paintMarqueeSelection(QPainter& painter, QPointF start, QPointF end, Appear
         painter.setBrush(ui::materialColor(appearance));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.setFont(font);
-        painter.setPen(appearance == Appearance::dark ? Qt::white : Qt::black);
+        painter.setPen(ui::isDark(appearance) ? Qt::white : Qt::black);
         painter.drawText(capsule, Qt::AlignCenter, *label);
     }
     painter.restore();

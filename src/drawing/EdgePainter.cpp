@@ -93,7 +93,7 @@ QColor edgeColor(bool highlighted, Appearance appearance) {
     if (highlighted)
         return ui::accentColor(appearance);
     return ui::withOpacity(ui::namedColor(ui::NamedColor::gray, appearance),
-                           appearance == Appearance::dark ? 0.8 : 0.7);
+                           ui::isDark(appearance) ? 0.8 : 0.7);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "drawing/SoftShadow.h"
 #include "layout/DiagramLayout.h"
+#include "layout/NodeGeometry.h"
+#include "ui/Badge.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -21,10 +23,9 @@ namespace ketterly::canvas {
 
 namespace {
 
-// The drawn height is pinned to what the layout and the router assume for nodeSize, so that
-// edges end exactly on the borders: a header of 32, 22 per row and 16 below the last row.
-constexpr double headerHeight = 32;
-constexpr double rowHeight = 22;
+// The header and the rows stand where the layout's measures put them (layout/NodeGeometry.h).
+using nodeGeometry::headerHeight;
+using nodeGeometry::rowHeight;
 constexpr double cornerRadius = 8;
 
 constexpr double horizontalMargin = 10;
@@ -37,11 +38,7 @@ constexpr double iconSlotWidth = 14;
 constexpr double iconSize = 10;
 constexpr double columnNameSize = 11;
 constexpr double typeSize = 9;
-constexpr double badgeTextSize = 8;
 constexpr double badgeSpacing = 2;
-constexpr double badgeHorizontalMargin = 3;
-constexpr double badgeVerticalMargin = 1;
-constexpr double badgeRadius = 3;
 constexpr double ringWidth = 3;
 
 constexpr double shadowOffset = 2;
@@ -82,7 +79,7 @@ struct NodeFonts {
     NodeFont column{ui::monospacedFont(columnNameSize, QFont::Normal)};
     NodeFont keyColumn{ui::monospacedFont(columnNameSize, QFont::DemiBold)};
     NodeFont type{ui::monospacedFont(typeSize, QFont::Medium)};
-    NodeFont badge{ui::monospacedFont(badgeTextSize, QFont::Bold)};
+    NodeFont badge{ui::badgeFont(ui::BadgeSize::node)};
 };
 
 const NodeFonts& nodeFonts() {
@@ -234,24 +231,20 @@ double paintBadges(const NodePaint& paint, const std::vector<ColumnBadge>& badge
         return right;
     QPainter& painter = paint.painter;
     const NodeFont& font = nodeFonts().badge;
-    const bool dark = paint.appearance == Appearance::dark;
-    const double height = font.lineHeight() + 2 * badgeVerticalMargin;
+    const QMarginsF padding = ui::badgePadding(ui::BadgeSize::node); // the same on either side
+    const double height = font.lineHeight() + 2 * padding.top();
     double width = -badgeSpacing;
     for (const auto& badge : badges)
-        width +=
-            shaped(font, badge.text, Letters::asWritten).width + 2 * badgeHorizontalMargin + badgeSpacing;
+        width += shaped(font, badge.text, Letters::asWritten).width + 2 * padding.left() + badgeSpacing;
     const double start = right - width;
     double x = start;
     for (const auto& badge : badges) {
         const ShapedText& text = shaped(font, badge.text, Letters::asWritten);
-        const double badgeWidth = text.width + 2 * badgeHorizontalMargin;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ui::withOpacity(badge.color, dark ? 0.4 : 0.2));
-        painter.drawRoundedRect(QRectF(x, centreY - height / 2, badgeWidth, height), badgeRadius,
-                                badgeRadius);
-        drawShaped(painter, font, text, x + badgeHorizontalMargin, centreY,
-                   dark ? QColor(Qt::white) : badge.color, paint.vectors);
-        x += badgeWidth + badgeSpacing;
+        const QRectF box(x, centreY - height / 2, text.width + 2 * padding.left(), height);
+        const ui::BadgeColors colors = ui::badgeColors(badge.color, paint.appearance);
+        const QRectF textRect = ui::paintBadge(painter, box, ui::BadgeSize::node, colors);
+        drawShaped(painter, font, text, textRect.left(), centreY, colors.text, paint.vectors);
+        x += box.width() + badgeSpacing;
     }
     return start;
 }
@@ -396,7 +389,7 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
 }
 
 ColumnRowStyle columnRowStyle(const TableSchema& table, const ColumnSchema& column, Appearance appearance) {
-    const bool dark = appearance == Appearance::dark;
+    const bool dark = ui::isDark(appearance);
     const bool foreignKey = isForeignKeyColumn(table, column.name);
     const QColor orange = ui::namedColor(ui::NamedColor::orange, appearance);
     const QColor purple = ui::namedColor(ui::NamedColor::purple, appearance);

@@ -20,7 +20,7 @@ struct NodeLift {
     double amount = 0;
 };
 
-// The node's rectangle around its centre: exactly nodeSize (32 + 22 per column + 16 high).
+// The node's rectangle around its centre: exactly nodeSize.
 QRectF tableNodeRect(const TableSchema& table, QPointF centre);
 
 // How far the shadow, the glow and the selection ring reach beyond the node's rectangle on every
@@ -33,7 +33,6 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
 // Paints the node centred at `centre` in the painter's current coordinates, shadow included.
 void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
                     Appearance appearance, NodeLift lift = {});
-
 
 // A key marker at the end of a column's row.
 struct ColumnBadge {

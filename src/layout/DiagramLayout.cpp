@@ -2,6 +2,7 @@
 
 #include "layout/LayerAssignment.h"
 #include "layout/LayerOrdering.h"
+#include "layout/NodeGeometry.h"
 #include "model/Utf8.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 namespace ketterly {
 
 namespace {
-constexpr double characterWidth = 8;
-constexpr double widthPadding = 100;
-constexpr double minimumWidth = 180;
-constexpr double headerHeight = 32;
-constexpr double rowHeight = 22;
-constexpr double bottomMargin = 16;
 constexpr double boundsMargin = 50;
 constexpr double overlapMargin = 20;
 constexpr double overlapPush = 15;
@@ -30,8 +25,11 @@ Size nodeSize(const TableSchema& table) {
         for (const auto& column : table.columns)
             longest = std::max(longest, codePointCount(column.name));
     }
-    const double width = std::max(characterWidth * static_cast<double>(longest) + widthPadding, minimumWidth);
-    const double height = rowHeight * static_cast<double>(table.columns.size()) + headerHeight + bottomMargin;
+    const double width =
+        std::max(nodeGeometry::characterWidth * static_cast<double>(longest) + nodeGeometry::widthPadding,
+                 nodeGeometry::minimumWidth);
+    const double height = nodeGeometry::rowHeight * static_cast<double>(table.columns.size()) +
+                          nodeGeometry::headerHeight + nodeGeometry::bottomMargin;
     return {width, height};
 }
 

@@ -8,8 +8,8 @@
 
 namespace ketterly {
 
-// The size of a table's node: as wide as its longest column name needs (at least 180),
-// a 32-point header, 22 points per column and a 16-point margin.
+// The size of a table's node by the measures in layout/NodeGeometry.h: as wide as its longest
+// column name needs, a header, a row per column and a margin below them.
 Size nodeSize(const TableSchema& table);
 
 // The smallest rectangle holding every node, grown by 50 points on each side; zero when empty.

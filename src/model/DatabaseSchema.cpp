@@ -137,6 +137,31 @@ std::string_view toText(TableColor color) {
     return {};
 }
 
+namespace {
+
+struct Classification {
+    std::string_view name;
+    std::string_view description;
+};
+
+// Indexed by TableColor.
+constexpr Classification classifications[] = {
+    {"Moment/Interval", "Represents a moment or interval of time - transactions, events, activities"},
+    {"Role", "A way of participating in an activity - roles played by entities"},
+    {"Description", "Catalog-entry descriptions that classify or label objects"},
+    {"Party/Place/Thing", "Tangible, uniquely identifiable things - people, places, objects"},
+};
+
+} // namespace
+
+std::string_view classificationName(TableColor color) {
+    return classifications[static_cast<std::size_t>(color)].name;
+}
+
+std::string_view classificationDescription(TableColor color) {
+    return classifications[static_cast<std::size_t>(color)].description;
+}
+
 std::string_view toText(ViewMode mode) {
     return mode == ViewMode::erd ? "ERD" : "Data";
 }

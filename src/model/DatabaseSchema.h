@@ -137,4 +137,9 @@ inline constexpr TableColor allTableColors[] = {TableColor::pink, TableColor::ye
                                                 TableColor::green};
 inline constexpr ViewMode allViewModes[] = {ViewMode::erd, ViewMode::data};
 
+// What a table colour classifies, in the views' words (English; the views translate them): a
+// name such as "Moment/Interval" and a sentence that describes it.
+std::string_view classificationName(TableColor color);
+std::string_view classificationDescription(TableColor color);
+
 } // namespace ketterly

@@ -6,64 +6,16 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed sequence starting at `i`, or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF are rejected).
-std::size_t sequenceLength(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0)
-            low = 0xA0;
-        if (b0 == 0xED)
-            high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0)
-            low = 0x90;
-        if (b0 == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return length;
-}
-
 // How many bytes of the ill-formed sequence at `i` one replacement character stands for:
 // the longest prefix of a well-formed sequence, at least one byte.
 std::size_t illFormedLength(std::string_view s, std::size_t i) {
+    const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(s[i]));
+    const std::size_t expected = lead.length == 0 ? 1 : lead.length;
     std::size_t k = i + 1;
-    const unsigned char b0 = static_cast<unsigned char>(s[i]);
-    std::size_t expected = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 1;
-    if (b0 > 0xF4)
-        expected = 1;
     while (k < s.size() && k - i < expected) {
-        const unsigned char b = static_cast<unsigned char>(s[k]);
-        unsigned char low = 0x80, high = 0xBF;
-        if (k == i + 1) {
-            if (b0 == 0xE0)
-                low = 0xA0;
-            if (b0 == 0xED)
-                high = 0x9F;
-            if (b0 == 0xF0)
-                low = 0x90;
-            if (b0 == 0xF4)
-                high = 0x8F;
-        }
-        if (b < low || b > high)
+        const auto b = static_cast<unsigned char>(s[k]);
+        const bool second = k == i + 1;
+        if (b < (second ? lead.low : 0x80) || b > (second ? lead.high : 0xBF))
             break;
         ++k;
     }
@@ -75,7 +27,7 @@ std::size_t illFormedLength(std::string_view s, std::size_t i) {
 std::size_t validUtf8Length(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t length = sequenceLength(bytes, i);
+        const std::size_t length = decodeUtf8(bytes, i).length;
         if (length == 0)
             break;
         i += length;
@@ -90,7 +42,7 @@ std::string toValidUtf8(std::string_view bytes) {
 
     std::string result(bytes.substr(0, i));
     while (i < bytes.size()) {
-        const std::size_t length = sequenceLength(bytes, i);
+        const std::size_t length = decodeUtf8(bytes, i).length;
         if (length > 0) {
             result.append(bytes.substr(i, length));
             i += length;

@@ -65,20 +65,10 @@ struct CodePoint {
 // The code point at `i`; a byte that does not start a well-formed sequence stands for itself as
 // U+FFFD, so callers always make progress.
 CodePoint decodeAt(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80)
-        return {b0, 1};
-    const std::size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > s.size())
+    const Utf8Sequence sequence = decodeUtf8(s, i);
+    if (sequence.length == 0)
         return {0xFFFD, 1};
-    char32_t value = b0 & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return {0xFFFD, 1};
-        value = (value << 6) | (b & 0x3F);
-    }
-    return {value, length};
+    return {sequence.codePoint, sequence.length};
 }
 
 // Where the code point that ends just before `end` begins.

@@ -41,7 +41,7 @@ LoadingOverlay::LoadingOverlay(QWidget* parent) : QWidget(parent) {
 LoadingOverlay::~LoadingOverlay() = default;
 
 QString LoadingOverlay::text() const {
-    return QStringLiteral("Loading database schema...");
+    return tr("Loading database schema...");
 }
 
 void LoadingOverlay::setLoading(bool loading) {

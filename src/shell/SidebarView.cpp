@@ -20,12 +20,12 @@ namespace ketterly {
 
 namespace {
 
-constexpr int rowPadding = 2;     // above and below a row's content
-constexpr int sideInset = 8;      // from the row's edges to the dot and to the arrow
-constexpr int spacing = 8;        // between the dot, the texts and the arrow
+constexpr int rowPadding = 2; // above and below a row's content
+constexpr int sideInset = 8;  // from the row's edges to the dot and to the arrow
+constexpr int spacing = 8;    // between the dot, the texts and the arrow
 constexpr double dotSize = 10;
 constexpr double arrowSize = 10;
-constexpr int linesSpacing = 1;   // between the name and the column count
+constexpr int linesSpacing = 1; // between the name and the column count
 constexpr double nameSize = 12;
 constexpr double countSize = 10;
 
@@ -87,14 +87,16 @@ void TableListModel::rebuild() {
     endResetModel();
 }
 
-TableRowDelegate::TableRowDelegate(AppState& state, QObject* parent) : QStyledItemDelegate(parent), state_(state) {}
+TableRowDelegate::TableRowDelegate(AppState& state, QObject* parent)
+    : QStyledItemDelegate(parent), state_(state) {}
 
 QString TableRowDelegate::foreignKeysHelp(std::size_t count) {
-    return QStringLiteral("Has %1 foreign key%2").arg(count).arg(count == 1 ? "" : "s");
+    return count == 1 ? tr("Has 1 foreign key") : tr("Has %1 foreign keys").arg(count);
 }
 
 QRectF TableRowDelegate::arrowRect(const QRect& row) {
-    return {row.right() + 1 - sideInset - arrowSize, row.center().y() + 0.5 - arrowSize / 2, arrowSize, arrowSize};
+    return {row.right() + 1 - sideInset - arrowSize, row.center().y() + 0.5 - arrowSize / 2, arrowSize,
+            arrowSize};
 }
 
 QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -123,7 +125,8 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const Appearance appearance = ui::appearanceOf(widget ? widget->palette() : QApplication::palette());
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor primary = selected ? option.palette.color(QPalette::HighlightedText) : ui::primaryTextColor(appearance);
+    const QColor primary =
+        selected ? option.palette.color(QPalette::HighlightedText) : ui::primaryTextColor(appearance);
     const QColor secondary = selected ? ui::withOpacity(primary, 0.75) : ui::secondaryTextColor(appearance);
 
     painter->save();
@@ -153,16 +156,17 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                       nameMetrics.elidedText(QString::fromStdString(table.name), Qt::ElideRight, width));
     painter->setFont(countFont);
     painter->setPen(secondary);
-    painter->drawText(QRectF(textLeft, top + nameMetrics.height() + linesSpacing, width, countMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, ui::columnCountText(table));
+    painter->drawText(
+        QRectF(textLeft, top + nameMetrics.height() + linesSpacing, width, countMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, ui::columnCountText(table));
 
     if (hasKeys)
         ui::drawSymbol(*painter, "arrow.right.circle", arrowRect(row), secondary);
     painter->restore();
 }
 
-bool TableRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) {
+bool TableRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
     const auto& schema = state_.schema();
     if (event->type() == QEvent::ToolTip && schema) {
         const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
@@ -269,8 +273,8 @@ void SidebarView::showSelection() {
 void SidebarView::updateHeader() {
     const int total = model_->totalCount();
     const int shown = model_->rowCount();
-    header_->setText(model_->filter().trimmed().isEmpty() ? QStringLiteral("Tables (%1)").arg(total)
-                                                          : QStringLiteral("Tables (%1 of %2)").arg(shown).arg(total));
+    header_->setText(model_->filter().trimmed().isEmpty() ? tr("Tables (%1)").arg(total)
+                                                          : tr("Tables (%1 of %2)").arg(shown).arg(total));
     QPalette palette = header_->palette();
     palette.setColor(QPalette::WindowText, ui::secondaryTextColor(ui::appearanceOf(this->palette())));
     header_->setPalette(palette);

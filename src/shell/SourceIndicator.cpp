@@ -17,7 +17,7 @@ constexpr double nameSize = 13;
 constexpr double noteSize = 10;
 
 QString noteText() {
-    return QStringLiteral("(Swift Models)");
+    return SourceIndicator::tr("(Swift Models)");
 }
 
 } // namespace
@@ -52,7 +52,8 @@ void SourceIndicator::paintEvent(QPaintEvent*) {
     const double centre = height() / 2.0;
     ui::drawSymbol(painter, modelsFolder_ ? "swift" : "cylinder.fill",
                    QRectF(0, centre - symbolSize / 2, symbolSize, symbolSize),
-                   modelsFolder_ ? ui::namedColor(ui::NamedColor::orange, appearance) : ui::accentColor(appearance));
+                   modelsFolder_ ? ui::namedColor(ui::NamedColor::orange, appearance)
+                                 : ui::accentColor(appearance));
     double x = symbolSize + spacing;
     const QFont nameFont = ui::systemFont(nameSize, QFont::Medium);
     painter.setFont(nameFont);

@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -22,10 +23,6 @@ constexpr double textSize = 11;
 constexpr double smallSize = 10;
 constexpr int symbolSpacing = 4;
 
-Appearance appearanceOfWidget(const QWidget& widget) {
-    return ui::appearanceOf(widget.palette());
-}
-
 } // namespace
 
 SymbolLabel::SymbolLabel(const char* symbol, double pointSize, QWidget* parent)
@@ -42,13 +39,14 @@ void SymbolLabel::setText(const QString& text) {
 QSize SymbolLabel::sizeHint() const {
     const QFontMetrics metrics(ui::systemFont(pointSize_));
     const int symbol = qRound(pointSize_ * 1.1);
-    return {symbol + symbolSpacing + metrics.horizontalAdvance(text_) + 1, std::max(metrics.height(), symbol)};
+    return {symbol + symbolSpacing + metrics.horizontalAdvance(text_) + 1,
+            std::max(metrics.height(), symbol)};
 }
 
 void SymbolLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = ui::secondaryTextColor(appearanceOfWidget(*this));
+    const QColor colour = ui::secondaryTextColor(ui::appearanceOf(this));
     const double symbol = std::round(pointSize_ * 1.1);
     ui::drawSymbol(painter, symbol_, QRectF(0, (height() - symbol) / 2, symbol, symbol), colour);
     painter.setFont(ui::systemFont(pointSize_));
@@ -79,13 +77,14 @@ QSize ColorLegendView::sizeHint() const {
             width += legendItemSpacing;
         width += legendDot + legendInnerSpacing + metrics.horizontalAdvance(QString::number(count));
     }
-    return {static_cast<int>(std::ceil(width)) + 1, static_cast<int>(std::ceil(std::max(metrics.height(), legendDot)))};
+    return {static_cast<int>(std::ceil(width)) + 1,
+            static_cast<int>(std::ceil(std::max(metrics.height(), legendDot)))};
 }
 
 void ColorLegendView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Appearance appearance = appearanceOfWidget(*this);
+    const Appearance appearance = ui::appearanceOf(this);
     const QFont font = ui::systemFont(smallSize, QFont::Medium);
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -97,8 +96,8 @@ void ColorLegendView::paintEvent(QPaintEvent*) {
         x += legendDot + legendInnerSpacing;
         const QString text = QString::number(count);
         painter.setPen(ui::secondaryTextColor(appearance));
-        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(text) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
+        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(text) + 1, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text);
         x += metrics.horizontalAdvance(text) + legendItemSpacing;
     }
 }
@@ -138,7 +137,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
         button->setCheckable(true);
         button->setAutoRaise(false);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setAccessibleName(QString::fromUtf8(toText(value)));
+        button->setAccessibleName(ui::layoutDirectionText(value));
         group->addButton(button);
         segments->addWidget(button);
         (value == LayoutDirection::topToBottom ? topToBottom_ : leftToRight_) = button;
@@ -172,9 +171,9 @@ QToolButton* StatusBarView::directionButton(LayoutDirection direction) const {
 
 std::vector<std::pair<TableColor, int>> StatusBarView::colorCounts(const std::vector<TableSchema>& tables) {
     std::vector<std::pair<TableColor, int>> counts;
-    for (TableColor color : {TableColor::pink, TableColor::yellow, TableColor::blue, TableColor::green}) {
-        const auto count =
-            std::count_if(tables.begin(), tables.end(), [color](const TableSchema& t) { return t.color == color; });
+    for (TableColor color : allTableColors) {
+        const auto count = std::count_if(tables.begin(), tables.end(),
+                                         [color](const TableSchema& t) { return t.color == color; });
         if (count > 0)
             counts.emplace_back(color, static_cast<int>(count));
     }
@@ -185,19 +184,19 @@ void StatusBarView::showSchema() {
     const auto& schema = state_.schema();
     const std::size_t tables = schema ? schema->tables.size() : 0;
     const std::size_t relationships = schema ? schema->relationships.size() : 0;
-    tables_->setText(QString::number(tables) + QStringLiteral(" Tables"));
-    relationships_->setText(QString::number(relationships) + QStringLiteral(" Relationships"));
+    tables_->setText(tr("%1 Tables").arg(tables));
+    relationships_->setText(tr("%1 Relationships").arg(relationships));
     legend_->setCounts(schema ? colorCounts(schema->tables) : std::vector<std::pair<TableColor, int>>{});
 }
 
 void StatusBarView::showDirection() {
     const LayoutDirection direction = state_.layoutDirection();
     directionButton(direction)->setChecked(true);
-    picker_->setToolTip(QStringLiteral("Layout Direction: ") + QString::fromUtf8(toText(direction)));
+    picker_->setToolTip(tr("Layout Direction: %1").arg(ui::layoutDirectionText(direction)));
 }
 
 void StatusBarView::applyAppearance() {
-    const Appearance appearance = appearanceOfWidget(*this);
+    const Appearance appearance = ui::appearanceOf(this);
     const QColor secondary = ui::secondaryTextColor(appearance);
     topToBottom_->setIcon(ui::symbolIcon("arrow.down", ui::primaryTextColor(appearance)));
     leftToRight_->setIcon(ui::symbolIcon("arrow.right", ui::primaryTextColor(appearance)));
@@ -209,7 +208,7 @@ void StatusBarView::applyAppearance() {
 
 void StatusBarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), ui::materialColor(appearanceOfWidget(*this)));
+    painter.fillRect(rect(), ui::materialColor(ui::appearanceOf(this)));
 }
 
 void StatusBarView::changeEvent(QEvent* event) {

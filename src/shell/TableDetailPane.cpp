@@ -2,16 +2,15 @@
 
 #include "drawing/SoftShadow.h"
 #include "drawing/TableNodePainter.h"
+#include "ui/Badge.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/SchemaTexts.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -22,15 +21,15 @@ namespace {
 using Kind = SheetItem::Kind;
 using Role = SheetItem::Role;
 
-constexpr double padding = 16;         // around the whole content
-constexpr double sectionSpacing = 20;  // between the header, dividers and sections
-constexpr double titleSpacing = 8;     // between a section's title and its body
-constexpr double cardRadius = 8;
+constexpr double padding = ui::SidePane::padding; // around the whole content
+constexpr double sectionSpacing = 20;             // between the header, dividers and sections
+constexpr double titleSpacing = 8;                // between a section's title and its body
+constexpr double cardRadius = ui::SidePane::cardRadius;
 constexpr double rowPaddingX = 10;
 constexpr double rowPaddingY = 8;
 constexpr double rowIconSize = 12;
 constexpr double rowIconFrame = 20;
-constexpr double rowSpacing = 8;       // between the icon frame and the texts
+constexpr double rowSpacing = 8; // between the icon frame and the texts
 constexpr double rowLinesSpacing = 2;
 constexpr double rowDividerIndent = 32;
 
@@ -42,6 +41,7 @@ struct Piece {
     std::string symbol; // when set, the piece is this symbol at `symbolSize`
     double symbolSize = 0;
     QColor fill;        // a tag's background; invalid for plain text
+    bool badge = false; // a constraint badge, painted by ui::paintBadge
     double padX = 0;
     double padY = 0;
     double radius = 0;
@@ -79,13 +79,14 @@ Piece tag(QString text, QFont font, QColor textColor, QColor fill, double padX, 
     return piece;
 }
 
-// A constraint badge: its colour translucent behind white text in the dark appearance, fainter
-// behind text in its colour in the light one.
+// A constraint badge in the panes' size.
 Piece badge(const QString& text, ui::NamedColor named, Appearance appearance) {
-    const QColor color = ui::namedColor(named, appearance);
-    const bool dark = appearance == Appearance::dark;
-    return tag(text, ui::systemFont(9, QFont::DemiBold), dark ? QColor(Qt::white) : color,
-               ui::withOpacity(color, dark ? 0.30 : 0.15), 5, 2, Role::badge);
+    const ui::BadgeColors colors = ui::badgeColors(ui::namedColor(named, appearance), appearance);
+    const QMarginsF padding = ui::badgePadding(ui::BadgeSize::pane);
+    Piece piece = tag(text, ui::badgeFont(ui::BadgeSize::pane), colors.text, colors.fill, padding.left(),
+                      padding.top(), Role::badge);
+    piece.badge = true;
+    return piece;
 }
 
 QFont rowMono() {
@@ -133,9 +134,8 @@ class SheetBuilder {
         const double textTop = centre - textsHeight / 2;
         text(QRectF(textLeft, textTop, textWidth, nameHeight), QString::fromStdString(table.name), nameFont,
              ui::primaryTextColor(appearance_), Role::tableName);
-        text(QRectF(textLeft, textTop + nameHeight + 2, textWidth, countHeight),
-             ui::columnCountText(table), countFont,
-             ui::secondaryTextColor(appearance_), Role::columnCount);
+        text(QRectF(textLeft, textTop + nameHeight + 2, textWidth, countHeight), ui::columnCountText(table),
+             countFont, ui::secondaryTextColor(appearance_), Role::columnCount);
         add(Kind::symbol, Role::none, QRectF(iconLeft, centre - 12, 24, 24), fill).symbol = "tablecells";
         y_ = top + height;
     }
@@ -143,12 +143,13 @@ class SheetBuilder {
     // The divider before a section, then the section's title; the body follows at y().
     void beginSection(const QString& title) {
         y_ += sectionSpacing;
-        add(Kind::line, Role::sectionDivider, QRectF(left_, y_, right_ - left_, 1), ui::separatorColor(appearance_));
+        add(Kind::line, Role::sectionDivider, QRectF(left_, y_, right_ - left_, 1),
+            ui::separatorColor(appearance_));
         y_ += 1 + sectionSpacing;
         const QFont font = ui::systemFont(11, QFont::DemiBold);
         const double height = QFontMetricsF(font).height();
-        text(QRectF(left_, y_, right_ - left_, height), title.toUpper(), font, ui::secondaryTextColor(appearance_),
-             Role::sectionTitle);
+        text(QRectF(left_, y_, right_ - left_, height), title.toUpper(), font,
+             ui::secondaryTextColor(appearance_), Role::sectionTitle);
         y_ += height + titleSpacing;
     }
 
@@ -160,7 +161,7 @@ class SheetBuilder {
         const double textLeft = left_ + inner + 24 + 12;
         const double textWidth = std::max(1.0, right_ - inner - textLeft);
         const double nameHeight = QFontMetricsF(nameFont).height();
-        const QString description = classificationDescription(table.color);
+        const QString description = ui::classificationDescription(table.color);
         const double descriptionHeight =
             QFontMetricsF(descriptionFont)
                 .boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, description)
@@ -173,7 +174,7 @@ class SheetBuilder {
         add(Kind::circle, Role::none, QRectF(left_ + inner, centre - 12, 24, 24), fill).stroke =
             ui::tableHeaderColor(table.color, appearance_);
         const double textTop = centre - textsHeight / 2;
-        text(QRectF(textLeft, textTop, textWidth, nameHeight), classificationName(table.color), nameFont,
+        text(QRectF(textLeft, textTop, textWidth, nameHeight), ui::classificationName(table.color), nameFont,
              ui::primaryTextColor(appearance_), Role::classificationName);
         SheetItem& wrapped = add(Kind::wrappedText, Role::classificationDescription,
                                  QRectF(textLeft, textTop + nameHeight + 2, textWidth, descriptionHeight),
@@ -201,8 +202,8 @@ class SheetBuilder {
         add(Kind::area, Role::row, area);
         const double centre = area.center().y();
         add(Kind::symbol, Role::rowIcon,
-            QRectF(left_ + rowPaddingX + (rowIconFrame - rowIconSize) / 2, centre - rowIconSize / 2, rowIconSize,
-                   rowIconSize),
+            QRectF(left_ + rowPaddingX + (rowIconFrame - rowIconSize) / 2, centre - rowIconSize / 2,
+                   rowIconSize, rowIconSize),
             iconColor)
             .symbol = symbol;
 
@@ -215,7 +216,8 @@ class SheetBuilder {
         }
         y_ = area.bottom();
         if (!last) {
-            add(Kind::line, Role::rowDivider, QRectF(left_ + rowDividerIndent, y_, right_ - left_ - rowDividerIndent, 1),
+            add(Kind::line, Role::rowDivider,
+                QRectF(left_ + rowDividerIndent, y_, right_ - left_ - rowDividerIndent, 1),
                 ui::separatorColor(appearance_));
             y_ += 1;
         }
@@ -259,7 +261,8 @@ class SheetBuilder {
         for (double overflow = total - (right - left); overflow > 0.01;) {
             std::size_t widest = line.pieces.size();
             for (std::size_t i = 0; i < line.pieces.size(); ++i)
-                if (line.pieces[i].symbol.empty() && widths[i] > 0 && (widest == line.pieces.size() || widths[i] > widths[widest]))
+                if (line.pieces[i].symbol.empty() && widths[i] > 0 &&
+                    (widest == line.pieces.size() || widths[i] > widths[widest]))
                     widest = i;
             if (widest == line.pieces.size())
                 break;
@@ -274,7 +277,8 @@ class SheetBuilder {
             const double pieceH = pieceHeight(piece);
             const double pieceTop = top + (height - pieceH) / 2;
             if (!piece.symbol.empty()) {
-                add(Kind::symbol, Role::none, QRectF(x, pieceTop, piece.symbolSize, piece.symbolSize), piece.color)
+                add(Kind::symbol, Role::none, QRectF(x, pieceTop, piece.symbolSize, piece.symbolSize),
+                    piece.color)
                     .symbol = piece.symbol;
                 x += piece.symbolSize + line.spacing;
                 continue;
@@ -283,13 +287,21 @@ class SheetBuilder {
             const QString shown = metrics.elidedText(piece.text, Qt::ElideRight, widths[i]);
             const double textWidth = std::min(metrics.horizontalAdvance(shown), widths[i]);
             const QRectF box(x, pieceTop, textWidth + 2 * piece.padX, pieceH);
+            x = box.right() + line.spacing;
+            if (piece.badge) {
+                SheetItem& item = add(Kind::badge, piece.role, box, piece.color);
+                item.fill = piece.fill;
+                item.text = shown;
+                item.font = piece.font;
+                continue;
+            }
             if (piece.fill.isValid())
                 add(Kind::roundedRect, Role::none, box, piece.fill).radius = piece.radius;
             SheetItem& item =
-                add(Kind::text, piece.role, box.adjusted(piece.padX, piece.padY, -piece.padX, -piece.padY), piece.color);
+                add(Kind::text, piece.role, box.adjusted(piece.padX, piece.padY, -piece.padX, -piece.padY),
+                    piece.color);
             item.text = shown;
             item.font = piece.font;
-            x = box.right() + line.spacing;
         }
     }
 
@@ -314,8 +326,9 @@ void columnRows(SheetBuilder& builder, const TableSchema& table, Appearance appe
         std::vector<Line> lines(1);
         lines[0].spacing = 6;
         lines[0].pieces = {plain(QString::fromStdString(column.name), rowMono(), primary),
-                           tag(QString::fromStdString(column.type), ui::monospacedFont(10, QFont::Medium), primary,
-                               ui::withOpacity(secondary, 0.15), 4, 1, Role::typeTag)};
+                           tag(QString::fromStdString(column.type), ui::monospacedFont(10, QFont::Medium),
+                               primary, ui::withOpacity(secondary, 0.15), 4, 1, Role::typeTag)};
+        // The constraints in SQL's own words, the same in every language.
         Line badges{{}, 4};
         if (column.isPrimaryKey)
             badges.pieces.push_back(badge(QStringLiteral("PRIMARY KEY"), ui::NamedColor::orange, appearance));
@@ -324,8 +337,9 @@ void columnRows(SheetBuilder& builder, const TableSchema& table, Appearance appe
         if (column.isNotNull && !column.isPrimaryKey)
             badges.pieces.push_back(badge(QStringLiteral("NOT NULL"), ui::NamedColor::gray, appearance));
         if (column.defaultValue)
-            badges.pieces.push_back(badge(QStringLiteral("DEFAULT: ") + QString::fromStdString(*column.defaultValue),
-                                          ui::NamedColor::blue, appearance));
+            badges.pieces.push_back(
+                badge(QStringLiteral("DEFAULT: ") + QString::fromStdString(*column.defaultValue),
+                      ui::NamedColor::blue, appearance));
         if (!badges.pieces.empty())
             lines.push_back(std::move(badges));
         builder.row(columnIcon(column), iconColor, lines, i + 1 == table.columns.size());
@@ -338,12 +352,16 @@ void foreignKeyRows(SheetBuilder& builder, const TableSchema& table, Appearance 
     const QFont actionFont = ui::systemFont(9);
     for (std::size_t i = 0; i < table.foreignKeys.size(); ++i) {
         const ForeignKeyInfo& key = table.foreignKeys[i];
-        Line target{{plain(QString::fromStdString(key.fromColumn), rowMono(), ui::primaryTextColor(appearance)),
-                     arrow(appearance),
-                     plain(QString::fromStdString(key.toTable + "." + key.toColumn), rowMono(), purple)},
-                    4};
-        Line actions{{plain(QStringLiteral("ON DELETE: ") + actionText(key.onDelete), actionFont, secondary),
-                      plain(QStringLiteral("ON UPDATE: ") + actionText(key.onUpdate), actionFont, secondary)},
+        Line target{
+            {plain(QString::fromStdString(key.fromColumn), rowMono(), ui::primaryTextColor(appearance)),
+             arrow(appearance),
+             plain(QString::fromStdString(key.toTable + "." + key.toColumn), rowMono(), purple)},
+            4};
+        // SQL's own words, as the schema declares them.
+        Line actions{{plain(QStringLiteral("ON DELETE: ") + ui::foreignKeyActionText(key.onDelete),
+                            actionFont, secondary),
+                      plain(QStringLiteral("ON UPDATE: ") + ui::foreignKeyActionText(key.onUpdate),
+                            actionFont, secondary)},
                      8};
         builder.row("arrow.right.circle.fill", purple, {target, actions}, i + 1 == table.foreignKeys.size());
     }
@@ -354,10 +372,11 @@ void referencedByRows(SheetBuilder& builder, const std::vector<IncomingRelations
     const QColor teal = ui::namedColor(ui::NamedColor::teal, appearance);
     for (std::size_t i = 0; i < incoming.size(); ++i) {
         const IncomingRelationship& relationship = incoming[i];
-        Line line{{plain(QString::fromStdString(relationship.fromTable + "." + relationship.key.fromColumn), rowMono(),
-                         teal),
+        Line line{{plain(QString::fromStdString(relationship.fromTable + "." + relationship.key.fromColumn),
+                         rowMono(), teal),
                    arrow(appearance),
-                   plain(QString::fromStdString(relationship.key.toColumn), rowMono(), ui::primaryTextColor(appearance))},
+                   plain(QString::fromStdString(relationship.key.toColumn), rowMono(),
+                         ui::primaryTextColor(appearance))},
                   4};
         builder.row("arrow.left.circle.fill", teal, {line}, i + 1 == incoming.size());
     }
@@ -365,18 +384,17 @@ void referencedByRows(SheetBuilder& builder, const std::vector<IncomingRelations
 
 void indexRows(SheetBuilder& builder, const TableSchema& table, Appearance appearance) {
     const QColor blue = ui::namedColor(ui::NamedColor::blue, appearance);
-    const QColor orange = ui::namedColor(ui::NamedColor::orange, appearance);
     for (std::size_t i = 0; i < table.indexes.size(); ++i) {
         const IndexInfo& index = table.indexes[i];
-        Line name{{plain(QString::fromStdString(index.name), rowMono(), ui::primaryTextColor(appearance))}, 6};
+        Line name{{plain(QString::fromStdString(index.name), rowMono(), ui::primaryTextColor(appearance))},
+                  6};
         if (index.isUnique)
-            name.pieces.push_back(tag(QStringLiteral("UNIQUE"), ui::systemFont(9, QFont::DemiBold), orange,
-                                      ui::withOpacity(orange, 0.20), 4, 1, Role::badge));
+            name.pieces.push_back(badge(QStringLiteral("UNIQUE"), ui::NamedColor::orange, appearance));
         QStringList columns;
         for (const std::string& column : index.columns)
             columns << QString::fromStdString(column);
-        Line columnsLine{{plain(QStringLiteral("Columns: ") + columns.join(QStringLiteral(", ")), ui::systemFont(10),
-                                ui::secondaryTextColor(appearance))},
+        Line columnsLine{{plain(TableDetailPane::tr("Columns: %1").arg(columns.join(QStringLiteral(", "))),
+                                ui::systemFont(10), ui::secondaryTextColor(appearance))},
                          0};
         builder.row("list.bullet.indent", blue, {name, columnsLine}, i + 1 == table.indexes.size());
     }
@@ -398,6 +416,9 @@ void paintItem(QPainter& painter, const SheetItem& item) {
         return;
     case Kind::symbol:
         ui::drawSymbol(painter, item.symbol, item.rect, item.color);
+        return;
+    case Kind::badge:
+        ui::paintBadge(painter, item.rect, ui::BadgeSize::pane, {item.fill, item.color}, item.text);
         return;
     case Kind::roundedRect:
         painter.setPen(Qt::NoPen);
@@ -429,55 +450,11 @@ std::vector<IncomingRelationship> incomingRelationships(std::string_view name, c
     return result;
 }
 
-QString classificationName(TableColor color) {
-    switch (color) {
-    case TableColor::pink:
-        return QStringLiteral("Moment/Interval");
-    case TableColor::yellow:
-        return QStringLiteral("Role");
-    case TableColor::blue:
-        return QStringLiteral("Description");
-    case TableColor::green:
-        break;
-    }
-    return QStringLiteral("Party/Place/Thing");
-}
-
-QString classificationDescription(TableColor color) {
-    switch (color) {
-    case TableColor::pink:
-        return QStringLiteral("Represents a moment or interval of time - transactions, events, activities");
-    case TableColor::yellow:
-        return QStringLiteral("A way of participating in an activity - roles played by entities");
-    case TableColor::blue:
-        return QStringLiteral("Catalog-entry descriptions that classify or label objects");
-    case TableColor::green:
-        break;
-    }
-    return QStringLiteral("Tangible, uniquely identifiable things - people, places, objects");
-}
-
-QString actionText(ForeignKeyAction action) {
-    switch (action) {
-    case ForeignKeyAction::noAction:
-        break;
-    case ForeignKeyAction::restrict:
-        return QStringLiteral("RESTRICT");
-    case ForeignKeyAction::setNull:
-        return QStringLiteral("SET NULL");
-    case ForeignKeyAction::setDefault:
-        return QStringLiteral("SET DEFAULT");
-    case ForeignKeyAction::cascade:
-        return QStringLiteral("CASCADE");
-    }
-    return QStringLiteral("NO ACTION");
-}
-
 DetailSheet layoutDetailSheet(const TableSchema& table, const std::vector<IncomingRelationship>& incoming,
                               Appearance appearance, double width) {
     SheetBuilder builder(appearance, width);
     builder.header(table);
-    builder.beginSection(QStringLiteral("Classification"));
+    builder.beginSection(TableDetailPane::tr("Classification"));
     builder.classification(table);
 
     // A card per list: rows know they are last by their position, so equal ids cannot drop a divider.
@@ -487,13 +464,13 @@ DetailSheet layoutDetailSheet(const TableSchema& table, const std::vector<Incomi
         rows();
         builder.endCard();
     };
-    card(QStringLiteral("Columns"), [&] { columnRows(builder, table, appearance); });
+    card(TableDetailPane::tr("Columns"), [&] { columnRows(builder, table, appearance); });
     if (!table.foreignKeys.empty())
-        card(QStringLiteral("Foreign Keys"), [&] { foreignKeyRows(builder, table, appearance); });
+        card(TableDetailPane::tr("Foreign Keys"), [&] { foreignKeyRows(builder, table, appearance); });
     if (!incoming.empty())
-        card(QStringLiteral("Referenced By"), [&] { referencedByRows(builder, incoming, appearance); });
+        card(TableDetailPane::tr("Referenced By"), [&] { referencedByRows(builder, incoming, appearance); });
     if (!table.indexes.empty())
-        card(QStringLiteral("Indexes"), [&] { indexRows(builder, table, appearance); });
+        card(TableDetailPane::tr("Indexes"), [&] { indexRows(builder, table, appearance); });
     return builder.finish();
 }
 
@@ -533,7 +510,7 @@ class DetailSheetView : public QWidget {
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), TableDetailPane::backgroundColor(appearance_));
+        painter.fillRect(rect(), ui::sidePaneColor(appearance_));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         for (const SheetItem& item : sheet_.items)
@@ -557,50 +534,23 @@ class DetailSheetView : public QWidget {
     int lastWidth_ = -1;
 };
 
-TableDetailPane::TableDetailPane(QWidget* parent) : QScrollArea(parent) {
-    setMinimumWidth(narrowestWidth);
-    setMaximumWidth(widestWidth);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(true);
-    setAccessibleName(tr("Table details"));
+TableDetailPane::TableDetailPane(QWidget* parent) : ui::SidePane(tr("Table details"), parent) {
     view_ = new DetailSheetView(this);
     setWidget(view_);
-    applyAppearance();
-}
-
-QSize TableDetailPane::sizeHint() const {
-    return {idealWidth, QScrollArea::sizeHint().height()};
+    view_->setAppearance(appearance());
 }
 
 void TableDetailPane::setTable(const TableSchema& table, const DatabaseSchema& schema) {
     view_->setContent(table, incomingRelationships(table.name, schema));
-    verticalScrollBar()->setValue(0);
+    scrollToTop();
 }
 
 const DetailSheet& TableDetailPane::sheet() const {
     return view_->sheet();
 }
 
-QColor TableDetailPane::backgroundColor(Appearance appearance) {
-    return ui::sidePaneColor(appearance);
-}
-
-void TableDetailPane::changeEvent(QEvent* event) {
-    QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyAppearance();
-}
-
-// The pane's own palette follows the system's; the viewport behind the content takes the pane's
-// background so that a short content never shows another colour below it.
-void TableDetailPane::applyAppearance() {
-    const Appearance appearance = ui::appearanceOf(palette());
-    QPalette colours = viewport()->palette();
-    colours.setColor(QPalette::Window, backgroundColor(appearance));
-    viewport()->setPalette(colours);
-    view_->setAppearance(appearance);
+void TableDetailPane::appearanceChanged() {
+    view_->setAppearance(appearance());
 }
 
 } // namespace ketterly

@@ -10,12 +10,12 @@
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "model/DatabaseSchema.h"
+#include "ui/SidePane.h"
 #endif
 
 #include <QColor>
 #include <QFont>
 #include <QRectF>
-#include <QScrollArea>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,7 @@ struct SheetItem {
         wrappedText, // wrapped over as many lines as the rect holds
         symbol,
         roundedRect, // filled
+        badge,       // a constraint badge: its tag in `fill`, its text in `color`
         circle,      // filled, outlined with `stroke`
         shadow,      // the soft shadow under a card
         line,        // a divider
@@ -43,12 +44,12 @@ struct SheetItem {
         classificationName,
         classificationDescription,
         card,
-        row,        // the whole area of one card row (not drawn)
+        row, // the whole area of one card row (not drawn)
         rowIcon,
-        rowText,    // a text of a card row other than a badge or tag
+        rowText, // a text of a card row other than a badge or tag
         rowDivider,
-        badge,      // the text of a badge
-        typeTag,    // the text of a column's type tag
+        badge,   // a constraint badge; `text` is its text
+        typeTag, // the text of a column's type tag
     };
 
     Kind kind = Kind::text;
@@ -56,6 +57,7 @@ struct SheetItem {
     QRectF rect;
     QColor color; // text, symbol, fill or line colour
     QColor stroke;
+    QColor fill; // a badge's tag
     double radius = 0;
     QString text;
     QFont font;
@@ -78,40 +80,25 @@ struct IncomingRelationship {
 // order, each table's keys in their order.
 std::vector<IncomingRelationship> incomingRelationships(std::string_view name, const DatabaseSchema& schema);
 
-// The classification name and description of a table colour.
-QString classificationName(TableColor color);
-QString classificationDescription(TableColor color);
-// "NO ACTION", "CASCADE", ...
-QString actionText(ForeignKeyAction action);
-
 DetailSheet layoutDetailSheet(const TableSchema& table, const std::vector<IncomingRelationship>& incoming,
                               Appearance appearance, double width);
 
 class DetailSheetView;
 
-class TableDetailPane : public QScrollArea {
+class TableDetailPane : public ui::SidePane {
     Q_OBJECT
   public:
-    static constexpr int narrowestWidth = 280;
-    static constexpr int idealWidth = 320;
-    static constexpr int widestWidth = 400;
-
     explicit TableDetailPane(QWidget* parent = nullptr);
 
     void setTable(const TableSchema& table, const DatabaseSchema& schema);
-    QSize sizeHint() const override;
 
     // The content as laid out for the current width and appearance.
     const DetailSheet& sheet() const;
 
-    static QColor backgroundColor(Appearance appearance);
-
   protected:
-    void changeEvent(QEvent* event) override;
+    void appearanceChanged() override;
 
   private:
-    void applyAppearance();
-
     DetailSheetView* view_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SchemaTexts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,14 +72,6 @@ QColor mix(const QColor& from, const QColor& to, double t) {
     const auto lerp = [t](float a, float b) { return a + static_cast<float>(t) * (b - a); };
     return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
                             lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
-
-QColor grey(double level) {
-    return QColor::fromRgbF(static_cast<float>(level), static_cast<float>(level), static_cast<float>(level));
-}
-
-Appearance appearanceOfWidget(const QWidget* widget) {
-    return ui::appearanceOf(widget->palette());
 }
 
 // A rounded rectangle with continuous ("squircle") corners: each corner's curvature grows
@@ -193,8 +186,8 @@ class MainBlock : public QWidget {
   private:
     // The emblem about the origin at its full size.
     void paintEmblem(QPainter& painter) {
-        const Appearance appearance = appearanceOfWidget(this);
-        const bool dark = appearance == Appearance::dark;
+        const Appearance appearance = ui::appearanceOf(this);
+        const bool dark = ui::isDark(appearance);
         const QColor accent = ui::accentColor(appearance);
 
         paintGlow(painter, {0, 0}, accent, 0.3, 30, emblemSize / 2);
@@ -203,8 +196,8 @@ class MainBlock : public QWidget {
         canvas::paintSoftShadow(painter, square.translated(0, 10), emblemCornerRadius, 20,
                                 ui::withOpacity(Qt::black, 0.2), square);
         QLinearGradient fill(square.topLeft(), square.bottomRight());
-        fill.setColorAt(0, grey(dark ? 0.25 : 1.0));
-        fill.setColorAt(1, grey(dark ? 0.18 : 0.95));
+        fill.setColorAt(0, ui::grey(dark ? 0.25 : 1.0));
+        fill.setColorAt(1, ui::grey(dark ? 0.18 : 0.95));
         painter.fillPath(continuousRoundedRect(square, emblemCornerRadius), fill);
 
         // The symbol's image has as many pixels as it covers on the device.
@@ -240,13 +233,13 @@ class DropZone : public QWidget {
         update();
     }
 
-    static QString title() { return QStringLiteral("Drop here"); }
-    static QString subtitle() { return QStringLiteral("SQLite database or Models folder"); }
+    static QString title() { return WelcomeView::tr("Drop here"); }
+    static QString subtitle() { return WelcomeView::tr("SQLite database or Models folder"); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         const double p = progress_;
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor accent = ui::accentColor(appearance);
         const QColor secondary = ui::secondaryTextColor(appearance);
         QPainter painter(this);
@@ -317,7 +310,7 @@ class OpenButton : public QPushButton {
         option.icon = QIcon();
         painter.drawControl(QStyle::CE_PushButton, option);
 
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor colour =
             isEnabled() ? ui::primaryTextColor(appearance) : ui::tertiaryTextColor(appearance);
         const QFontMetricsF metrics(font());
@@ -370,7 +363,7 @@ class Chip : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor secondary = ui::secondaryTextColor(appearance);
         const QColor background =
             model_ ? ui::withOpacity(ui::namedColor(ui::NamedColor::orange, appearance), 0.15)
@@ -402,7 +395,7 @@ class Swatch : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        const Appearance appearance = appearanceOfWidget(this);
+        const Appearance appearance = ui::appearanceOf(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(ui::tableHeaderColor(colour_, appearance), 1));
@@ -422,7 +415,7 @@ class Footer : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), grey(appearanceOfWidget(this) == Appearance::dark ? 0.1 : 0.95));
+        painter.fillRect(rect(), ui::grey(ui::isDark(ui::appearanceOf(this)) ? 0.1 : 0.95));
     }
 };
 
@@ -447,7 +440,7 @@ class TargetOutline : public QWidget {
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = ui::withOpacity(ui::accentColor(appearanceOfWidget(this)), progress_);
+        const QColor colour = ui::withOpacity(ui::accentColor(ui::appearanceOf(this)), progress_);
         painter.setPen(dashedPen(colour, line, 10, 5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2));
@@ -489,11 +482,10 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
 
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(12);
-    titleBlock->addWidget(
-        label(QStringLiteral("Ketterly"), ui::roundedFont(32, QFont::Bold), Tone::primary, mainBlock_), 0,
-        Qt::AlignHCenter);
-    const QString subtitleText =
-        QStringLiteral("Visualize your database schema with beautiful, color-coded diagrams");
+    titleBlock->addWidget(label(QStringLiteral("Ketterly"), // the program's name, the same in every language
+                                ui::roundedFont(32, QFont::Bold), Tone::primary, mainBlock_),
+                          0, Qt::AlignHCenter);
+    const QString subtitleText = tr("Visualize your database schema with beautiful, color-coded diagrams");
     QLabel* subtitle = label(subtitleText, ui::systemFont(15), Tone::secondary, mainBlock_);
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -513,20 +505,17 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent) {
     auto* footerStack = new QVBoxLayout(footer_);
     footerStack->setContentsMargins(0, 20, 0, 20);
     footerStack->setSpacing(12);
-    footerStack->addWidget(label(QStringLiteral("Domain Color Classification").toUpper(),
+    footerStack->addWidget(label(tr("Domain Color Classification").toUpper(),
                                  ui::systemFont(11, QFont::DemiBold), Tone::secondary, footer_),
                            0, Qt::AlignHCenter);
     auto* legend = new QHBoxLayout;
     legend->setSpacing(24);
-    const std::pair<TableColor, QString> items[] = {{TableColor::pink, QStringLiteral("Moment/Interval")},
-                                                    {TableColor::yellow, QStringLiteral("Role")},
-                                                    {TableColor::blue, QStringLiteral("Description")},
-                                                    {TableColor::green, QStringLiteral("Party/Place/Thing")}};
-    for (const auto& [colour, name] : items) {
+    for (const TableColor colour : allTableColors) {
         auto* item = new QHBoxLayout;
         item->setSpacing(6);
         item->addWidget(new welcome::Swatch(colour, footer_), 0, Qt::AlignVCenter);
-        item->addWidget(label(name, ui::systemFont(11), Tone::secondary, footer_), 0, Qt::AlignVCenter);
+        item->addWidget(label(ui::classificationName(colour), ui::systemFont(11), Tone::secondary, footer_),
+                        0, Qt::AlignVCenter);
         legend->addLayout(item);
     }
     footerStack->addLayout(legend);
@@ -576,17 +565,17 @@ QWidget* WelcomeView::makeActionBlock(QWidget* parent) {
 
     dropZone_ = new welcome::DropZone(block);
     actionLayout_->addWidget(dropZone_, 0, Qt::AlignHCenter);
-    actionLayout_->addWidget(label(QStringLiteral("or"), ui::systemFont(13), Tone::secondary, block), 0,
+    actionLayout_->addWidget(label(tr("or"), ui::systemFont(13), Tone::secondary, block), 0,
                              Qt::AlignHCenter);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(16);
-    auto* openFile = new welcome::OpenButton(
-        QStringLiteral("Open Database"), "cylinder.split.1x2",
-        QStringLiteral("Open a SQLite database file (.db, .sqlite, .sqlite3, .store)"), block);
-    auto* openFolder = new welcome::OpenButton(
-        QStringLiteral("Open Models Folder"), "swift",
-        QStringLiteral("Open a folder containing Swift model files (@Model classes)"), block);
+    auto* openFile =
+        new welcome::OpenButton(tr("Open Database"), "cylinder.split.1x2",
+                                tr("Open a SQLite database file (.db, .sqlite, .sqlite3, .store)"), block);
+    auto* openFolder =
+        new welcome::OpenButton(tr("Open Models Folder"), "swift",
+                                tr("Open a folder containing Swift model files (@Model classes)"), block);
     connect(openFile, &QPushButton::clicked, this, &WelcomeView::openFileRequested);
     connect(openFolder, &QPushButton::clicked, this, &WelcomeView::openFolderRequested);
     openFile_ = openFile;
@@ -617,8 +606,9 @@ QWidget* WelcomeView::makeHints(QWidget* parent) {
     std::vector<std::pair<QString, std::string_view>> databases;
     for (const char* extension : {"db", "sqlite", "sqlite3", "store"})
         databases.emplace_back(QLatin1Char('.') + QLatin1String(extension), "cylinder.split.1x2");
-    row(QStringLiteral("Databases:"), databases, false);
-    row(QStringLiteral("Swift Models:"),
+    row(tr("Databases:"), databases, false);
+    // The chips are what the files contain, written as in the files.
+    row(tr("Swift Models:"),
         {{QStringLiteral("@Model"), "swift"}, {QStringLiteral("@Relationship"), "arrow.triangle.branch"}},
         true);
     return block;
@@ -638,7 +628,7 @@ void WelcomeView::paintEvent(QPaintEvent*) {
     const Appearance appearance = ui::appearanceOf(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), appearance == Appearance::dark ? Qt::black : Qt::white);
+    painter.fillRect(rect(), ui::isDark(appearance) ? Qt::black : Qt::white);
     const double w = width(), h = height();
     paintGlow(painter, {0.1 * w, 0.2 * h}, ui::tableFillColor(TableColor::pink, appearance), 0.15, 0, 200);
     paintGlow(painter, {0.9 * w, 0.3 * h}, ui::tableFillColor(TableColor::blue, appearance), 0.15, 0, 200);

@@ -1,5 +1,6 @@
 #include "ui/Palette.h"
 
+#include <QWidget>
 #include <algorithm>
 
 namespace ketterly::ui {
@@ -26,15 +27,16 @@ constexpr LightDark namedColors[] = {
 // The window background the material lets through, per appearance.
 constexpr LightDark windowColors = {qRgb(236, 236, 236), qRgb(50, 50, 50)};
 
-bool isDark(Appearance appearance) {
-    return appearance == Appearance::dark;
-}
-
 QColor textColor(Appearance appearance, double lightOpacity, double darkOpacity) {
     return isDark(appearance) ? withOpacity(Qt::white, darkOpacity) : withOpacity(Qt::black, lightOpacity);
 }
 
 } // namespace
+
+QColor grey(double level) {
+    const auto channel = static_cast<float>(level);
+    return QColor::fromRgbF(channel, channel, channel);
+}
 
 QColor toQColor(const Rgba& rgba) {
     return QColor::fromRgbF(static_cast<float>(rgba.red), static_cast<float>(rgba.green),
@@ -68,8 +70,7 @@ QColor tableTextColor(TableColor color, Appearance appearance) {
         return Qt::white;
     // The lighter pink and yellow fills carry a slightly lighter grey.
     const bool lightFill = color == TableColor::pink || color == TableColor::yellow;
-    const float level = lightFill ? 0.15f : 0.1f;
-    return QColor::fromRgbF(level, level, level);
+    return grey(lightFill ? 0.15 : 0.1);
 }
 
 QColor primaryTextColor(Appearance appearance) {
@@ -92,12 +93,11 @@ QColor diagramBackgroundColor(Appearance appearance) {
 }
 
 QColor sidePaneColor(Appearance appearance) {
-    const float level = isDark(appearance) ? 0.15f : 0.98f;
-    return QColor::fromRgbF(level, level, level);
+    return grey(isDark(appearance) ? 0.15 : 0.98);
 }
 
 QColor cardColor(Appearance appearance) {
-    return isDark(appearance) ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : QColor(Qt::white);
+    return isDark(appearance) ? grey(0.2) : QColor(Qt::white);
 }
 
 QColor materialColor(Appearance appearance) {
@@ -106,6 +106,10 @@ QColor materialColor(Appearance appearance) {
 
 Appearance appearanceOf(const QPalette& palette) {
     return palette.color(QPalette::Window).lightnessF() < 0.5 ? Appearance::dark : Appearance::light;
+}
+
+Appearance appearanceOf(const QWidget* widget) {
+    return appearanceOf(widget->palette());
 }
 
 } // namespace ketterly::ui

@@ -8,7 +8,16 @@
 #include <QColor>
 #include <QPalette>
 
+class QWidget;
+
 namespace ketterly::ui {
+
+inline constexpr bool isDark(Appearance appearance) {
+    return appearance == Appearance::dark;
+}
+
+// An opaque grey: `level` in every channel, 0 black and 1 white.
+QColor grey(double level);
 
 enum class NamedColor { blue, green, orange, purple, red, teal, cyan, gray };
 
@@ -43,5 +52,7 @@ QColor materialColor(Appearance appearance);
 
 // Dark when the palette's window colour has a lightness below one half.
 Appearance appearanceOf(const QPalette& palette);
+// The appearance of the widget's own palette.
+Appearance appearanceOf(const QWidget* widget);
 
 } // namespace ketterly::ui

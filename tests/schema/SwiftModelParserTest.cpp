@@ -297,6 +297,7 @@ TEST(SwiftModelParser, LinesAndTrimming) {
     EXPECT_EQ(trimHorizontalSpace("\t \u00A0\u3000x y\u2007 \t"), "x y");
     EXPECT_EQ(trimHorizontalSpace("\u200Bx"), "\u200Bx");     // a zero-width space is no blank
     EXPECT_EQ(trimHorizontalSpace("\xA0x\xC2"), "\xA0x\xC2"); // stray bytes are kept, never overrun
+    EXPECT_EQ(trimHorizontalSpace("\xC0\xA0x\xC0\xA0"), "\xC0\xA0x\xC0\xA0"); // an overlong space is none
 }
 
 TEST(SwiftModelParser, LargeAndHostileTextParsesInLinearTime) {

@@ -3,6 +3,7 @@
 #include "schema/SchemaLoader.h"
 #include "support/TestDatabase.h"
 #include "support/TestSchema.h"
+#include "ui/Badge.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -105,7 +106,6 @@ Card cardUnder(const DetailSheet& sheet, const QString& title) {
     return card;
 }
 
-
 DetailSheet sheetFor(const TableSchema& table, const DatabaseSchema& schema,
                      Appearance appearance = Appearance::light, double width = paneWidth) {
     return layoutDetailSheet(table, incomingRelationships(table.name, schema), appearance, width);
@@ -161,7 +161,8 @@ TEST_F(TableDetailPaneTest, SectionsAppearExactlyWhenTheirListsAreNotEmpty) {
 TEST_F(TableDetailPaneTest, TheHeaderCountsColumnsWithoutASingularAndAnEmptyTableKeepsItsCard) {
     TableSchema empty;
     empty.id = empty.name = "empty";
-    const DatabaseSchema schema = makeSchema({empty, tableNamed(*forum, "lonely"), tableNamed(*forum, "posts")}, "x");
+    const DatabaseSchema schema =
+        makeSchema({empty, tableNamed(*forum, "lonely"), tableNamed(*forum, "posts")}, "x");
     const struct {
         const char* table;
         QString count;
@@ -218,9 +219,10 @@ TEST_F(TableDetailPaneTest, ARowWithoutBadgesIsOneLineAndAnEmptyTypeStillHasItsT
     const auto tags = texts(sheet, Role::typeTag);
     ASSERT_EQ(tags.size(), 5u);
     EXPECT_EQ(tags[3], "");
-    const auto tagBackground = std::find_if(sheet.items.begin(), sheet.items.end(), [&](const SheetItem& item) {
-        return item.kind == Kind::roundedRect && item.rect.intersects(rows[3]) && item.rect.width() == 8;
-    });
+    const auto tagBackground =
+        std::find_if(sheet.items.begin(), sheet.items.end(), [&](const SheetItem& item) {
+            return item.kind == Kind::roundedRect && item.rect.intersects(rows[3]) && item.rect.width() == 8;
+        });
     EXPECT_NE(tagBackground, sheet.items.end());
 }
 
@@ -272,29 +274,68 @@ TEST_F(TableDetailPaneTest, ForeignKeyActionsIndexesAndClassificationTexts) {
     table.foreignKeys[0].onUpdate = ForeignKeyAction::cascade;
     const DetailSheet sheet = sheetFor(table, *forum);
     const Card keys = cardUnder(sheet, "FOREIGN KEYS");
-    EXPECT_EQ(keys.rowTexts[0], (std::vector<QString>{"manager", "users.id", "ON DELETE: SET NULL",
-                                                      "ON UPDATE: CASCADE"}));
+    EXPECT_EQ(keys.rowTexts[0],
+              (std::vector<QString>{"manager", "users.id", "ON DELETE: SET NULL", "ON UPDATE: CASCADE"}));
     EXPECT_EQ(keys.iconColors[0], named(ui::NamedColor::purple));
 
     // SQLite lists the newest index first.
     const Card indexes = cardUnder(sheet, "INDEXES");
     ASSERT_EQ(indexes.rows, 2);
-    EXPECT_EQ(indexes.rowTexts[0], (std::vector<QString>{"users_status_nickname", "Columns: status, nickname"}));
+    EXPECT_EQ(indexes.rowTexts[0],
+              (std::vector<QString>{"users_status_nickname", "Columns: status, nickname"}));
     EXPECT_TRUE(indexes.badges[0].empty());
     EXPECT_EQ(indexes.rowTexts[1], (std::vector<QString>{"users_email", "Columns: email"}));
     EXPECT_EQ(indexes.badges[1], std::vector<QString>{"UNIQUE"});
 
     EXPECT_EQ(texts(sheet, Role::classificationName), std::vector<QString>{"Moment/Interval"});
-    EXPECT_EQ(texts(sheet, Role::classificationDescription),
-              std::vector<QString>{"Represents a moment or interval of time - transactions, events, activities"});
+    EXPECT_EQ(
+        texts(sheet, Role::classificationDescription),
+        std::vector<QString>{"Represents a moment or interval of time - transactions, events, activities"});
+    // Every action reads as SQL writes it, whichever of the two it is.
     const struct {
         ForeignKeyAction action;
         const char* text;
-    } actions[] = {{ForeignKeyAction::noAction, "NO ACTION"},     {ForeignKeyAction::restrict, "RESTRICT"},
-                   {ForeignKeyAction::setNull, "SET NULL"},       {ForeignKeyAction::setDefault, "SET DEFAULT"},
+    } actions[] = {{ForeignKeyAction::noAction, "NO ACTION"},
+                   {ForeignKeyAction::restrict, "RESTRICT"},
+                   {ForeignKeyAction::setNull, "SET NULL"},
+                   {ForeignKeyAction::setDefault, "SET DEFAULT"},
                    {ForeignKeyAction::cascade, "CASCADE"}};
-    for (const auto& a : actions)
-        EXPECT_EQ(actionText(a.action), a.text);
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.text);
+        table.foreignKeys[0].onDelete = a.action;
+        table.foreignKeys[0].onUpdate = a.action;
+        const std::vector<QString> row = cardUnder(sheetFor(table, *forum), "FOREIGN KEYS").rowTexts.at(0);
+        EXPECT_EQ(row.at(2), QStringLiteral("ON DELETE: ") + a.text);
+        EXPECT_EQ(row.at(3), QStringLiteral("ON UPDATE: ") + a.text);
+    }
+}
+
+TEST_F(TableDetailPaneTest, BadgesAreTheSharedConstraintBadgesInEitherAppearance) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        const DetailSheet sheet = sheetFor(tableNamed(*forum, "users"), *forum, appearance);
+        const auto find = [&](const QString& text) {
+            return std::find_if(sheet.items.begin(), sheet.items.end(),
+                                [&](const SheetItem& item) { return item.text == text; });
+        };
+        // A primary key's badge, a foreign key's, and an index's UNIQUE look alike but for the colour.
+        const struct {
+            QString text;
+            ui::NamedColor color;
+        } badges[] = {{"PRIMARY KEY", ui::NamedColor::orange},
+                      {"FOREIGN KEY", ui::NamedColor::purple},
+                      {"UNIQUE", ui::NamedColor::orange}};
+        for (const auto& b : badges) {
+            const auto item = find(b.text);
+            ASSERT_NE(item, sheet.items.end()) << b.text.toStdString();
+            EXPECT_EQ(item->kind, Kind::badge);
+            EXPECT_EQ(item->role, Role::badge);
+            const ui::BadgeColors colors = ui::badgeColors(ui::namedColor(b.color, appearance), appearance);
+            EXPECT_EQ(item->fill, colors.fill);
+            EXPECT_EQ(item->color, colors.text);
+            EXPECT_EQ(item->font, ui::badgeFont(ui::BadgeSize::pane));
+        }
+    }
 }
 
 TEST_F(TableDetailPaneTest, NarrowPanesWrapTheDescriptionAndElideLongNamesInsideThePadding) {
@@ -317,13 +358,15 @@ TEST_F(TableDetailPaneTest, NarrowPanesWrapTheDescriptionAndElideLongNamesInside
         }
         EXPECT_TRUE(texts(sheet, Role::tableName)[0].endsWith(QChar(0x2026)));
         // The description is never cut: its rect holds all of its wrapped lines.
-        const auto description = std::find_if(sheet.items.begin(), sheet.items.end(), [](const SheetItem& item) {
-            return item.role == Role::classificationDescription;
-        });
+        const auto description =
+            std::find_if(sheet.items.begin(), sheet.items.end(),
+                         [](const SheetItem& item) { return item.role == Role::classificationDescription; });
         const QFontMetricsF metrics(description->font);
         EXPECT_GE(description->rect.height() + 1e-9,
-                  metrics.boundingRect(QRectF(0, 0, description->rect.width(), 1e6), Qt::TextWordWrap,
-                                       description->text).height());
+                  metrics
+                      .boundingRect(QRectF(0, 0, description->rect.width(), 1e6), Qt::TextWordWrap,
+                                    description->text)
+                      .height());
         if (width == 280.0) {
             EXPECT_GT(description->rect.height(), 1.5 * metrics.height());
         }
@@ -346,7 +389,8 @@ TEST_F(TableDetailPaneTest, ThePaneKeepsItsWidthsAndPaintsItsBackgroundInEitherA
         QColor window;
         int level;
         Appearance appearance;
-    } appearances[] = {{QColor(236, 236, 236), 250, Appearance::light}, {QColor(40, 40, 40), 38, Appearance::dark}};
+    } appearances[] = {{QColor(236, 236, 236), 250, Appearance::light},
+                       {QColor(40, 40, 40), 38, Appearance::dark}};
     for (const auto& a : appearances) {
         SCOPED_TRACE(a.level);
         QPalette palette = pane.palette();

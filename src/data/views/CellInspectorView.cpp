@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QMimeData>
-#include <QScrollBar>
 
 namespace ketterly {
 
@@ -19,11 +17,6 @@ using namespace views;
 namespace {
 
 const QString blobMimeType = QStringLiteral("application/octet-stream");
-
-QColor numberColor(Appearance appearance) {
-    return ui::namedColor(appearance == Appearance::dark ? ui::NamedColor::cyan : ui::NamedColor::blue,
-                          appearance);
-}
 
 const ColumnSchema* findColumn(const TableSchema& table, const QString& name) {
     const std::string wanted = name.toStdString();
@@ -37,48 +30,29 @@ class InspectorBuilder {
   public:
     explicit InspectorBuilder(Appearance appearance) : appearance_(appearance) {}
 
-    QWidget* header(const TableSchema& table, const QString& columnName) {
-        auto* header = new QWidget;
-        auto* line = hbox(header, 10);
-        line->addWidget(new SymbolView("square.and.pencil", 24, ui::accentColor(appearance_)), 0,
-                        Qt::AlignVCenter);
-        auto* texts = new QWidget;
-        auto* stack = vbox(texts, 2);
-        auto* title =
-            new PaneLabel(QStringLiteral("Cell Inspector"), ui::systemFont(18, QFont::Bold), primary());
-        title->setObjectName(QStringLiteral("inspectorTitle"));
-        stack->addWidget(title);
-        auto* name = new PaneLabel(QString::fromStdString(table.name) + QLatin1Char('.') + columnName,
-                                   ui::monospacedFont(12), secondary());
-        name->setObjectName(QStringLiteral("cellName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        stack->addWidget(name);
-        line->addWidget(texts, 1, Qt::AlignVCenter);
-        return header;
-    }
-
     QWidget* infoCard(const TableSchema& table, const TableRow& row, const QString& columnName,
                       CellInspectorView& view) {
-        auto* card = new RoundedBox(cardBackground(appearance_), 8, true);
-        card->setObjectName(QStringLiteral("infoCard"));
-        auto* stack = vbox(card, 0);
+        auto* info = card(appearance_, QStringLiteral("infoCard"));
+        auto* stack = vbox(info, 0);
         const ColumnSchema* column = findColumn(table, columnName);
         const std::optional<ForeignKeyInfo> key = foreignKeyForColumn(table, columnName.toStdString());
         std::vector<QWidget*> rows;
-        rows.push_back(infoRow("textformat", QStringLiteral("Field"), columnName, primary()));
-        rows.push_back(infoRow("number", QStringLiteral("Row ID"),
-                               QLatin1Char('#') + QString::number(static_cast<qlonglong>(row.id)), primary()));
+        rows.push_back(infoRow("textformat", CellInspectorView::tr("Field"), columnName, primary()));
+        rows.push_back(infoRow("number", CellInspectorView::tr("Row ID"),
+                               QLatin1Char('#') + QString::number(static_cast<qlonglong>(row.id)),
+                               primary()));
         if (column) {
-            rows.push_back(infoRow("chevron.left.forwardslash.chevron.right", QStringLiteral("Type"),
+            rows.push_back(infoRow("chevron.left.forwardslash.chevron.right", CellInspectorView::tr("Type"),
                                    QString::fromStdString(column->type), primary()));
+            // The constraints in SQL's own words, the same in every language.
             if (column->isPrimaryKey)
-                rows.push_back(infoRow("key.fill", QStringLiteral("Constraint"), QStringLiteral("PRIMARY KEY"),
-                                       named(ui::NamedColor::orange)));
+                rows.push_back(infoRow("key.fill", CellInspectorView::tr("Constraint"),
+                                       QStringLiteral("PRIMARY KEY"), named(ui::NamedColor::orange)));
             if (column->isNotNull)
-                rows.push_back(infoRow("exclamationmark.circle", QStringLiteral("Constraint"),
+                rows.push_back(infoRow("exclamationmark.circle", CellInspectorView::tr("Constraint"),
                                        QStringLiteral("NOT NULL"), named(ui::NamedColor::red)));
             if (key)
-                rows.push_back(infoRow("arrow.right.circle", QStringLiteral("Foreign Key"),
+                rows.push_back(infoRow("arrow.right.circle", CellInspectorView::tr("Foreign Key"),
                                        QString::fromStdString(key->toTable) + QLatin1Char('.') +
                                            QString::fromStdString(key->toColumn),
                                        named(ui::NamedColor::blue)));
@@ -93,21 +67,21 @@ class InspectorBuilder {
                 stack->addWidget(divider(appearance_));
                 stack->addWidget(followButton(*key, *target, view));
             }
-        return card;
+        return info;
     }
 
     QWidget* valueTitle(CellInspectorView& view) {
         auto* title = new QWidget;
         auto* line = hbox(title, 8);
-        line->addWidget(new PaneLabel(QStringLiteral("Value").toUpper(), ui::systemFont(11, QFont::DemiBold),
-                                      secondary()),
+        line->addWidget(new PaneLabel(CellInspectorView::tr("Value").toUpper(),
+                                      ui::systemFont(11, QFont::DemiBold), secondary()),
                         0, Qt::AlignVCenter);
         line->addStretch(1);
         auto* copy = new RowButton(QColor(), 4);
         copy->setObjectName(QStringLiteral("copyButton"));
         copy->row()->setContentsMargins(2, 2, 2, 2);
         copy->add(new SymbolView("doc.on.doc", 11, ui::accentColor(appearance_)));
-        copy->setToolTip(QStringLiteral("Copy value to clipboard"));
+        copy->setToolTip(CellInspectorView::tr("Copy value to clipboard"));
         copy->setAccessibleName(copy->toolTip());
         QObject::connect(copy, &QAbstractButton::clicked, &view, [&view] { view.copyValue(); });
         line->addWidget(copy, 0, Qt::AlignVCenter);
@@ -127,17 +101,18 @@ class InspectorBuilder {
         case DatabaseValue::Kind::null:
             break;
         }
-        auto* card = new RoundedBox(cardBackground(appearance_), 8, false);
-        card->setObjectName(QStringLiteral("valueCard"));
-        auto* stack = vbox(card, 12);
+        auto* nullCard = card(appearance_, QStringLiteral("valueCard"), false);
+        auto* stack = vbox(nullCard, 12);
         stack->setContentsMargins(0, 24, 0, 24);
-        stack->addWidget(new SymbolView("circle.slash", 32, ui::withOpacity(secondary(), 0.5)), 0, Qt::AlignHCenter);
+        stack->addWidget(new SymbolView("circle.slash", 32, ui::withOpacity(secondary(), 0.5)), 0,
+                         Qt::AlignHCenter);
         QFont font = ui::monospacedFont(14, QFont::Medium);
         font.setItalic(true);
-        auto* null = new PaneLabel(QStringLiteral("NULL"), font, ui::withOpacity(secondary(), 0.6));
+        auto* null = new PaneLabel(QStringLiteral("NULL"), font, // SQL's word, the same in every language
+                                   ui::withOpacity(secondary(), 0.6));
         null->setObjectName(QStringLiteral("nullValue"));
         stack->addWidget(null, 0, Qt::AlignHCenter);
-        return card;
+        return nullCard;
     }
 
   private:
@@ -145,7 +120,8 @@ class InspectorBuilder {
     QColor secondary() const { return ui::secondaryTextColor(appearance_); }
     QColor named(ui::NamedColor color) const { return ui::namedColor(color, appearance_); }
 
-    QWidget* infoRow(const std::string& icon, const QString& label, const QString& value, const QColor& color) {
+    QWidget* infoRow(const std::string& icon, const QString& label, const QString& value,
+                     const QColor& color) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("infoRow"));
         row->setProperty("label", label);
@@ -176,34 +152,34 @@ class InspectorBuilder {
         button->add(new SymbolView("arrow.right.circle.fill", 16, blue));
         auto* texts = new QWidget;
         auto* stack = vbox(texts, 2);
-        stack->addWidget(new PaneLabel(QStringLiteral("Go to referenced record"), ui::systemFont(12, QFont::Medium),
-                                       blue));
+        stack->addWidget(new PaneLabel(CellInspectorView::tr("Go to referenced record"),
+                                       ui::systemFont(12, QFont::Medium), blue));
         const QString table = QString::fromStdString(key.toTable);
         const QString column = QString::fromStdString(key.toColumn);
-        const QString detail = table + QStringLiteral(" where ") + column + QStringLiteral(" = ") +
-                               QString::number(static_cast<qlonglong>(target));
+        const QString detail = CellInspectorView::tr("%1 where %2 = %3")
+                                   .arg(table, column, QString::number(static_cast<qlonglong>(target)));
         auto* detailLabel = new PaneLabel(detail, ui::systemFont(10), secondary());
         detailLabel->setObjectName(QStringLiteral("followDetail"));
         stack->addWidget(detailLabel);
         button->add(texts);
         button->row()->addStretch(1);
         button->add(new SymbolView("chevron.right", 12, secondary()));
-        button->setAccessibleName(QStringLiteral("Go to referenced record, ") + detail);
-        QObject::connect(button, &QAbstractButton::clicked, &view,
-                         [&view, table, column, target] { emit view.navigateToForeignKey(table, column, target); });
+        button->setAccessibleName(CellInspectorView::tr("Go to referenced record, %1").arg(detail));
+        QObject::connect(button, &QAbstractButton::clicked, &view, [&view, table, column, target] {
+            emit view.navigateToForeignKey(table, column, target);
+        });
         return button;
     }
 
     RoundedBox* valueCard(int spacing, int padding) {
-        auto* card = new RoundedBox(cardBackground(appearance_), 8, true);
-        card->setObjectName(QStringLiteral("valueCard"));
-        auto* stack = vbox(card, spacing);
+        auto* value = card(appearance_, QStringLiteral("valueCard"));
+        auto* stack = vbox(value, spacing);
         stack->setContentsMargins(padding, padding, padding, padding);
-        return card;
+        return value;
     }
 
-    QHBoxLayout* captionRow(const QString& caption, const QString& value, const QString& role, QColor valueColor,
-                            const QFont& valueFont) {
+    QHBoxLayout* captionRow(const QString& caption, const QString& value, const QString& role,
+                            QColor valueColor, const QFont& valueFont) {
         auto* line = hbox(nullptr, 6);
         line->addWidget(new PaneLabel(caption, ui::systemFont(11), secondary()), 0, Qt::AlignVCenter);
         auto* text = new PaneLabel(value, valueFont, valueColor);
@@ -240,11 +216,13 @@ class InspectorBuilder {
         auto* card = valueCard(12, 16);
         auto* stack = static_cast<QVBoxLayout*>(card->layout());
         stack->addWidget(largeNumber(formatInteger(integer), QStringLiteral("integerValue")));
-        stack->addLayout(captionRow(QStringLiteral("Raw:"), QString::number(static_cast<qlonglong>(integer)),
+        stack->addLayout(captionRow(CellInspectorView::tr("Raw:"),
+                                    QString::number(static_cast<qlonglong>(integer)),
                                     QStringLiteral("rawValue"), secondary(), ui::monospacedFont(11)));
         if (const auto moment = dateValue(DatabaseValue::integer(integer))) {
             stack->addWidget(divider(appearance_));
-            stack->addLayout(dateRow(QStringLiteral("As timestamp:"), *moment, QStringLiteral("timestampDate")));
+            stack->addLayout(
+                dateRow(CellInspectorView::tr("As timestamp:"), *moment, QStringLiteral("timestampDate")));
         }
         return card;
     }
@@ -254,8 +232,9 @@ class InspectorBuilder {
         auto* stack = static_cast<QVBoxLayout*>(card->layout());
         stack->addWidget(largeNumber(formatInspectorReal(real), QStringLiteral("realValue")));
         if (showsScientific(real))
-            stack->addLayout(captionRow(QStringLiteral("Scientific:"), scientificText(real),
-                                        QStringLiteral("scientificValue"), secondary(), ui::monospacedFont(11)));
+            stack->addLayout(captionRow(CellInspectorView::tr("Scientific:"), scientificText(real),
+                                        QStringLiteral("scientificValue"), secondary(),
+                                        ui::monospacedFont(11)));
         return card;
     }
 
@@ -263,16 +242,16 @@ class InspectorBuilder {
         auto* card = valueCard(8, 12);
         auto* stack = static_cast<QVBoxLayout*>(card->layout());
         auto* counts = hbox(nullptr, 4);
-        auto* characters = new PaneLabel(QString::number(static_cast<qlonglong>(userCharacterCount(text))) +
-                                             QStringLiteral(" characters"),
-                                         ui::systemFont(10), secondary());
+        auto* characters = new PaneLabel(
+            CellInspectorView::tr("%1 characters").arg(static_cast<qlonglong>(userCharacterCount(text))),
+            ui::systemFont(10), secondary());
         characters->setObjectName(QStringLiteral("characterCount"));
         counts->addWidget(characters);
         if (text.contains(QLatin1Char('\n'))) {
             counts->addWidget(new PaneLabel(QString(QChar(0x2022)), ui::systemFont(10), secondary()));
-            auto* lines = new PaneLabel(QString::number(static_cast<qlonglong>(lineCount(text))) +
-                                            QStringLiteral(" lines"),
-                                        ui::systemFont(10), secondary());
+            auto* lines =
+                new PaneLabel(CellInspectorView::tr("%1 lines").arg(static_cast<qlonglong>(lineCount(text))),
+                              ui::systemFont(10), secondary());
             lines->setObjectName(QStringLiteral("lineCount"));
             counts->addWidget(lines);
         }
@@ -286,27 +265,30 @@ class InspectorBuilder {
         inner->addWidget(area);
         stack->addWidget(well);
         if (area->isCut()) {
-            auto* note = new PaneLabel(QStringLiteral("Showing the first %1 characters; copying takes the whole text.")
-                                           .arg(formatInteger(longestShownText)),
-                                       ui::systemFont(10), secondary());
+            auto* note = new PaneLabel(
+                CellInspectorView::tr("Showing the first %1 characters; copying takes the whole text.")
+                    .arg(formatInteger(longestShownText)),
+                ui::systemFont(10), secondary());
             note->setObjectName(QStringLiteral("cutNote"));
             note->setWordWrap(true);
             stack->addWidget(note);
         }
         if (const auto moment = dateValue(value))
-            stack->addLayout(dateRow(QStringLiteral("Parsed as date:"), *moment, QStringLiteral("parsedDate")));
+            stack->addLayout(
+                dateRow(CellInspectorView::tr("Parsed as date:"), *moment, QStringLiteral("parsedDate")));
         return card;
     }
 
     QWidget* blobPresentation(const DatabaseValue::Blob& blob) {
         const QColor purple = named(ui::NamedColor::purple);
-        auto* card = new RoundedBox(ui::withOpacity(purple, 0.05), 8, true);
-        card->setObjectName(QStringLiteral("valueCard"));
-        auto* stack = vbox(card, 12);
+        auto* blobCard = new RoundedBox(ui::withOpacity(purple, 0.05), ui::SidePane::cardRadius, true);
+        blobCard->setObjectName(QStringLiteral("valueCard"));
+        auto* stack = vbox(blobCard, 12);
         stack->setContentsMargins(12, 12, 12, 12);
         auto* title = hbox(nullptr, 6);
         title->addWidget(new SymbolView("doc.fill", 14, purple), 0, Qt::AlignVCenter);
-        title->addWidget(new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(14, QFont::DemiBold), primary()),
+        title->addWidget(new PaneLabel(CellInspectorView::tr("Binary Data"),
+                                       ui::systemFont(14, QFont::DemiBold), primary()),
                          0, Qt::AlignVCenter);
         title->addStretch(1);
         auto* count = new PaneLabel(byteCountText(blob.byteCount), ui::systemFont(12, QFont::Medium), purple);
@@ -315,8 +297,8 @@ class InspectorBuilder {
         stack->addLayout(title);
         stack->addWidget(divider(appearance_));
         auto* preview = vbox(nullptr, 4);
-        preview->addWidget(
-            new PaneLabel(QStringLiteral("Hex Preview"), ui::systemFont(10, QFont::DemiBold), secondary()));
+        preview->addWidget(new PaneLabel(CellInspectorView::tr("Hex Preview"),
+                                         ui::systemFont(10, QFont::DemiBold), secondary()));
         auto* well = new RoundedBox(wellBackground(appearance_), 6, false);
         auto* inner = vbox(well, 0);
         inner->setContentsMargins(8, 8, 8, 8);
@@ -329,7 +311,7 @@ class InspectorBuilder {
         inner->addWidget(area);
         preview->addWidget(well);
         stack->addLayout(preview);
-        return card;
+        return blobCard;
     }
 
     Appearance appearance_;
@@ -337,14 +319,8 @@ class InspectorBuilder {
 
 } // namespace
 
-CellInspectorView::CellInspectorView(QWidget* parent) : QScrollArea(parent) {
-    configurePane(*this);
-    setAccessibleName(tr("Cell Inspector"));
+CellInspectorView::CellInspectorView(QWidget* parent) : ui::SidePane(tr("Cell Inspector"), parent) {
     rebuild();
-}
-
-QSize CellInspectorView::sizeHint() const {
-    return {paneIdealWidth, QScrollArea::sizeHint().height()};
 }
 
 void CellInspectorView::setWholeBlobReader(WholeBlobReader reader) {
@@ -357,38 +333,30 @@ void CellInspectorView::setCell(const TableSchema& table, const TableRow& row, c
     columnName_ = columnName;
     copyStatus_.clear();
     rebuild();
-    verticalScrollBar()->setValue(0);
-}
-
-void CellInspectorView::changeEvent(QEvent* event) {
-    QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        rebuild();
+    scrollToTop();
 }
 
 void CellInspectorView::rebuild() {
-    const Appearance appearance = ui::appearanceOf(palette());
-    auto* content = new PaneContent(appearance);
-    auto* stack = vbox(content, 16);
-    stack->setContentsMargins(16, 16, 16, 16);
-    InspectorBuilder builder(appearance);
-    stack->addWidget(builder.header(table_, columnName_));
-    stack->addWidget(divider(appearance));
-    stack->addWidget(builder.infoCard(table_, row_, columnName_, *this));
-    stack->addWidget(divider(appearance));
+    PaneBuilder pane(appearance());
+    pane.header("square.and.pencil", tr("Cell Inspector"), QStringLiteral("inspectorTitle"),
+                QString::fromStdString(table_.name) + QLatin1Char('.') + columnName_,
+                QStringLiteral("cellName"));
+    pane.addDivider();
+    InspectorBuilder builder(pane.appearance());
+    pane.add(builder.infoCard(table_, row_, columnName_, *this));
+    pane.addDivider();
     auto* section = new QWidget;
     auto* sectionStack = vbox(section, 8);
     sectionStack->addWidget(builder.valueTitle(*this));
-    auto* status = new PaneLabel(QString(), ui::systemFont(11), ui::secondaryTextColor(appearance));
+    auto* status = new PaneLabel(QString(), ui::systemFont(11), ui::secondaryTextColor(pane.appearance()));
     status->setObjectName(QStringLiteral("copyStatus"));
     status->setWordWrap(true);
     statusLabel_ = status;
     setCopyStatus(copyStatus_, copyFailed_);
     sectionStack->addWidget(status);
     sectionStack->addWidget(builder.presentation(row_.value(columnName_.toStdString())));
-    stack->addWidget(section);
-    stack->addStretch(1);
-    setWidget(content);
+    pane.add(section);
+    setWidget(pane.finish());
 }
 
 void CellInspectorView::setCopyStatus(const QString& status, bool failed) {
@@ -398,7 +366,7 @@ void CellInspectorView::setCopyStatus(const QString& status, bool failed) {
         statusLabel_->setText(status);
         statusLabel_->setVisible(!status.isEmpty());
         QPalette colours = statusLabel_->palette();
-        const Appearance appearance = ui::appearanceOf(palette());
+        const Appearance appearance = this->appearance();
         colours.setColor(QPalette::WindowText, failed ? ui::namedColor(ui::NamedColor::red, appearance)
                                                       : ui::secondaryTextColor(appearance));
         statusLabel_->setPalette(colours);
@@ -440,7 +408,8 @@ void CellInspectorView::copyValue() {
     }
     // Only the start of the value is at hand: copying that alone would lose the rest unnoticed.
     if (!readWholeBlob_) {
-        setCopyStatus(tr("The whole value cannot be read without its database file; nothing was copied."), true);
+        setCopyStatus(tr("The whole value cannot be read without its database file; nothing was copied."),
+                      true);
         emit copyFinished(false);
         return;
     }

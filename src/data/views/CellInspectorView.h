@@ -10,11 +10,11 @@
 #include "data/DatabaseValue.h"
 #include "data/views/DataViewer.h"
 #include "model/DatabaseSchema.h"
+#include "ui/SidePane.h"
 #endif
 
 #include <QByteArray>
 #include <QFutureWatcher>
-#include <QScrollArea>
 #include <QString>
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@ class QLabel;
 
 namespace ketterly {
 
-class CellInspectorView : public QScrollArea {
+class CellInspectorView : public ui::SidePane {
     Q_OBJECT
   public:
     explicit CellInspectorView(QWidget* parent = nullptr);
@@ -32,7 +32,6 @@ class CellInspectorView : public QScrollArea {
     // none means it cannot be.
     void setWholeBlobReader(WholeBlobReader reader);
     void setCell(const TableSchema& table, const TableRow& row, const QString& columnName);
-    QSize sizeHint() const override;
 
     // Puts the value on the clipboard: plain text, or the raw bytes of a blob as
     // application/octet-stream. A blob the row keeps only the start of is read whole first; the
@@ -48,7 +47,7 @@ class CellInspectorView : public QScrollArea {
     void copyFinished(bool copied);
 
   protected:
-    void changeEvent(QEvent* event) override;
+    void appearanceChanged() override { rebuild(); }
 
   private:
     void rebuild();

@@ -361,7 +361,7 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
     auto* barLayout = new QVBoxLayout(loadMoreBar_);
     barLayout->setContentsMargins(0, loadMorePadding, 0, loadMorePadding);
     barLayout->setSpacing(0);
-    loadMoreButton_ = new QPushButton(QStringLiteral("Load more rows..."), loadMoreBar_);
+    loadMoreButton_ = new QPushButton(tr("Load more rows..."), loadMoreBar_);
     loadMoreButton_->setFlat(true);
     loadMoreButton_->setFont(ui::systemFont(loadMoreFontSize));
     loadMoreButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -551,15 +551,15 @@ void DataGridView::showContextMenu(const QPoint& viewportPosition, bool fromKeyb
     auto* menu = new QMenu(view_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::int64_t rowId = *id;
-    menu->addAction(QStringLiteral("View Record"), this,
+    menu->addAction(tr("View Record"), this,
                     [this, rowId] { writeSelection(DataGridSelection::row(rowId)); });
     if (!table_.columns.empty()) {
         const std::string first = table_.columns.front().name;
-        menu->addAction(QStringLiteral("Inspect First Cell"), this,
+        menu->addAction(tr("Inspect First Cell"), this,
                         [this, rowId, first] { writeSelection(DataGridSelection::cell(rowId, first)); });
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Copy Row ID"), this, [rowId] {
+    menu->addAction(tr("Copy Row ID"), this, [rowId] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(QString::number(rowId));

@@ -5,9 +5,9 @@
 #include "data/RowSearch.h"
 
 #include <QFutureWatcher>
-#include <algorithm>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace ketterly {
 
@@ -59,8 +59,8 @@ QString DataViewer::countText() const {
     if (totalRowCount_ < 1)
         return {};
     if (!searchText_.isEmpty())
-        return QStringLiteral("%1 matching of %2 loaded").arg(filtered_.size()).arg(loadedRowCount_);
-    return QStringLiteral("%1 of %2 rows").arg(loadedRowCount_).arg(totalRowCount_);
+        return tr("%1 matching of %2 loaded").arg(filtered_.size()).arg(loadedRowCount_);
+    return tr("%1 of %2 rows").arg(loadedRowCount_).arg(totalRowCount_);
 }
 
 void DataViewer::setSelection(const DataGridSelection& selection) {
@@ -190,7 +190,8 @@ void DataViewer::applyStep(LoadStep step, bool firstPage, const AfterLoad& after
     if (firstPage)
         *rows_ = std::move(step.rows);
     else
-        rows_->insert(rows_->end(), std::make_move_iterator(step.rows.begin()), std::make_move_iterator(step.rows.end()));
+        rows_->insert(rows_->end(), std::make_move_iterator(step.rows.begin()),
+                      std::make_move_iterator(step.rows.end()));
     refilter();
     setLoading(false);
     if (after)
@@ -222,7 +223,8 @@ void DataViewer::loadForNavigation(const TableSchema& table, AfterLoad after) {
     });
 }
 
-void DataViewer::navigateToForeignKey(const QString& tableName, const QString& columnName, std::int64_t value) {
+void DataViewer::navigateToForeignKey(const QString& tableName, const QString& columnName,
+                                      std::int64_t value) {
     const TableSchema* table = tableNamed(tableName.toStdString());
     if (!table)
         return;
@@ -231,7 +233,8 @@ void DataViewer::navigateToForeignKey(const QString& tableName, const QString& c
         forward_.clear();
         emit historyChanged();
     }
-    loadForNavigation(*table, [this, column = columnName.toStdString(), value] { selectRowMatching(column, value); });
+    loadForNavigation(*table,
+                      [this, column = columnName.toStdString(), value] { selectRowMatching(column, value); });
 }
 
 void DataViewer::selectRowMatching(const std::string& columnName, std::int64_t value) {
@@ -276,40 +279,47 @@ void DataViewer::visit(const Place& place) {
         return;
     loadForNavigation(*table, [this, place] {
         const auto id = place.selection.rowId();
-        if (id && std::any_of(rows_->begin(), rows_->end(), [&](const TableRow& row) { return row.id == *id; }))
+        if (id &&
+            std::any_of(rows_->begin(), rows_->end(), [&](const TableRow& row) { return row.id == *id; }))
             setSelection(place.selection);
         setSearchText(place.searchText);
     });
 }
 
-QFuture<WholeBlob> readWholeBlob(const std::string& databaseFile, const TableSchema& table, std::int64_t rowId,
-                                 const std::string& column, const DatabaseValue::Blob& expected) {
+QFuture<WholeBlob> readWholeBlob(const std::string& databaseFile, const TableSchema& table,
+                                 std::int64_t rowId, const std::string& column,
+                                 const DatabaseValue::Blob& expected) {
     return QtConcurrent::run([databaseFile, table, rowId, column, expected]() -> WholeBlob {
         const DataService service(databaseFile);
         auto connection = service.openConnection();
         if (!connection)
-            return {{}, DataViewer::tr("Could not copy the value: ") +
-                            QString::fromStdString(connection.error().description())};
+            return {{},
+                    DataViewer::tr("Could not copy the value: ") +
+                        QString::fromStdString(connection.error().description())};
         auto bytes = service.fetchBlob(*connection, table.name, table.columns, column, rowId);
         if (!bytes)
-            return {{}, DataViewer::tr("Could not copy the value: ") +
-                            QString::fromStdString(bytes.error().description())};
+            return {{},
+                    DataViewer::tr("Could not copy the value: ") +
+                        QString::fromStdString(bytes.error().description())};
         if (!bytes->has_value())
             return {{}, DataViewer::tr("The row no longer holds this value; nothing was copied.")};
         const std::vector<unsigned char>& whole = **bytes;
         // The file is a fixed copy, but a value that reads differently now is not the one shown.
         if (!(DatabaseValue::Blob::of(whole) == expected))
-            return {{}, DataViewer::tr("The value in the database file differs from the one shown; nothing was "
-                                       "copied.")};
-        return {QByteArray(reinterpret_cast<const char*>(whole.data()), static_cast<qsizetype>(whole.size())), {}};
+            return {{},
+                    DataViewer::tr("The value in the database file differs from the one shown; nothing was "
+                                   "copied.")};
+        return {QByteArray(reinterpret_cast<const char*>(whole.data()), static_cast<qsizetype>(whole.size())),
+                {}};
     });
 }
 
-QFuture<WholeBlob> DataViewer::readWholeBlob(const TableSchema& table, std::int64_t rowId, const std::string& column,
+QFuture<WholeBlob> DataViewer::readWholeBlob(const TableSchema& table, std::int64_t rowId,
+                                             const std::string& column,
                                              const DatabaseValue::Blob& expected) const {
     if (!state_.databaseURL())
-        return QtFuture::makeReadyFuture(
-            WholeBlob{{}, tr("The whole value cannot be read without its database file; nothing was copied.")});
+        return QtFuture::makeReadyFuture(WholeBlob{
+            {}, tr("The whole value cannot be read without its database file; nothing was copied.")});
     return ketterly::readWholeBlob(*state_.databaseURL(), table, rowId, column, expected);
 }
 

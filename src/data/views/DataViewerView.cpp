@@ -4,10 +4,10 @@
 #include "data/views/CellInspectorView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/RecordFormView.h"
-#include "data/views/SidePaneWidgets.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SidePane.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,10 +26,6 @@ namespace ketterly {
 namespace {
 
 constexpr int mainMinimumWidth = 400;
-
-Appearance appearanceOf(const QWidget* widget) {
-    return ui::appearanceOf(widget->palette());
-}
 
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
     QPalette palette = widget->palette();
@@ -102,7 +98,8 @@ class DataViewerView::StatePage : public QWidget {
     void setDetail(const QString& text) { detail_->setText(text); }
     QPushButton* addButton(const QString& text) {
         button_ = new QPushButton(text, this);
-        static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->count() - 1, button_, 0, Qt::AlignHCenter);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->count() - 1, button_, 0,
+                                                          Qt::AlignHCenter);
         return button_;
     }
     QString title() const { return title_->text(); }
@@ -110,7 +107,7 @@ class DataViewerView::StatePage : public QWidget {
     QPushButton* button() const { return button_; }
 
     void applyAppearance() {
-        const Appearance appearance = appearanceOf(this);
+        const Appearance appearance = ui::appearanceOf(this);
         const QColor secondary = ui::secondaryTextColor(appearance);
         if (icon_)
             showSymbol(icon_, symbol_,
@@ -119,7 +116,8 @@ class DataViewerView::StatePage : public QWidget {
                        40);
         // The error's title is in the primary colour, the others are quieter.
         setColor(title_, QPalette::WindowText, orange_ ? ui::primaryTextColor(appearance) : secondary);
-        setColor(detail_, QPalette::WindowText, orange_ || !icon_ ? secondary : ui::withOpacity(secondary, 0.8));
+        setColor(detail_, QPalette::WindowText,
+                 orange_ || !icon_ ? secondary : ui::withOpacity(secondary, 0.8));
     }
 
   private:
@@ -133,7 +131,8 @@ class DataViewerView::StatePage : public QWidget {
     QPushButton* button_ = nullptr;
 };
 
-DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(parent), state_(state), viewer_(state) {
+DataViewerView::DataViewerView(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state), viewer_(state) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -163,16 +162,18 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(paren
     empty_ = new StatePage("tray", 0.5, false, tr("No data"), content_);
     empty_->setDetail(tr("This table has no rows"));
     noMatches_ = new StatePage("magnifyingglass", 0.5, false, tr("No matches found"), content_);
-    connect(noMatches_->addButton(tr("Clear Search")), &QPushButton::clicked, &viewer_, &DataViewer::clearSearch);
+    connect(noMatches_->addButton(tr("Clear Search")), &QPushButton::clicked, &viewer_,
+            &DataViewer::clearSearch);
     grid_ = new DataGridView(content_);
-    for (QWidget* page : std::initializer_list<QWidget*>{noTable_, loading_, error_, empty_, noMatches_, grid_})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{noTable_, loading_, error_, empty_, noMatches_, grid_})
         content_->addWidget(page);
     column->addWidget(content_, 1);
     split->addWidget(main);
 
     side_ = new QStackedWidget(split);
-    side_->setMinimumWidth(views::paneNarrowestWidth);
-    side_->setMaximumWidth(views::paneWidestWidth);
+    side_->setMinimumWidth(ui::SidePane::narrowestWidth);
+    side_->setMaximumWidth(ui::SidePane::widestWidth);
     placeholder_ = makeSidePlaceholder();
     emptySide_ = new QWidget(side_);
     recordForm_ = new RecordFormView(side_);
@@ -182,12 +183,13 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(paren
     split->addWidget(side_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({800, views::paneIdealWidth});
+    split->setSizes({800, ui::SidePane::idealWidth});
 
     connect(grid_, &DataGridView::selectionChanged, &viewer_, &DataViewer::setSelection);
     connect(grid_, &DataGridView::loadMoreRequested, &viewer_, &DataViewer::loadMoreRows);
     connect(recordForm_, &RecordFormView::navigateToForeignKey, &viewer_, &DataViewer::navigateToForeignKey);
-    connect(inspector_, &CellInspectorView::navigateToForeignKey, &viewer_, &DataViewer::navigateToForeignKey);
+    connect(inspector_, &CellInspectorView::navigateToForeignKey, &viewer_,
+            &DataViewer::navigateToForeignKey);
     connect(&viewer_, &DataViewer::rowsChanged, this, &DataViewerView::showRows);
     connect(&viewer_, &DataViewer::statusChanged, this, &DataViewerView::showStatus);
     connect(&viewer_, &DataViewer::selectionChanged, this, &DataViewerView::showSelection);
@@ -200,8 +202,8 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent) : QWidget(paren
         showStatus();
         showSelection();
     });
-    inspector_->setWholeBlobReader([this](const TableSchema& table, std::int64_t rowId, const std::string& column,
-                                          const DatabaseValue::Blob& expected) {
+    inspector_->setWholeBlobReader([this](const TableSchema& table, std::int64_t rowId,
+                                          const std::string& column, const DatabaseValue::Blob& expected) {
         return viewer_.readWholeBlob(table, rowId, column, expected);
     });
 
@@ -445,10 +447,10 @@ void DataViewerView::showSearch() {
 }
 
 void DataViewerView::applyAppearance() {
-    const Appearance appearance = appearanceOf(this);
-    const bool dark = appearance == Appearance::dark;
+    const Appearance appearance = ui::appearanceOf(this);
+    const bool dark = ui::isDark(appearance);
     const QColor secondary = ui::secondaryTextColor(appearance);
-    setColor(header_, QPalette::Window, QColor::fromRgbF(dark ? 0.18f : 0.94f, dark ? 0.18f : 0.94f, dark ? 0.18f : 0.94f));
+    setColor(header_, QPalette::Window, ui::grey(dark ? 0.18 : 0.94));
     setColor(count_, QPalette::WindowText, secondary);
     showSymbol(tableIcon_, "tablecells", ui::primaryTextColor(appearance), 14);
     showSymbol(searchIcon_, "magnifyingglass", secondary, 12);
@@ -457,19 +459,22 @@ void DataViewerView::applyAppearance() {
     clearSelection_->setIcon(ui::symbolIcon("xmark.circle", ui::primaryTextColor(appearance)));
     back_->setIcon(ui::symbolIcon("chevron.left", ui::primaryTextColor(appearance)));
     forward_->setIcon(ui::symbolIcon("chevron.right", ui::primaryTextColor(appearance)));
-    const QColor field = dark ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : QColor(Qt::white);
+    const QColor field = dark ? ui::grey(0.12) : QColor(Qt::white);
     const QColor outline = ui::withOpacity(secondary, 0.3);
-    searchBox_->setStyleSheet(QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                                             "#searchField { background: transparent; border: none; }")
-                                  .arg(field.name(QColor::HexRgb), outline.name(QColor::HexArgb)));
+    searchBox_->setStyleSheet(
+        QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                       "#searchField { background: transparent; border: none; }")
+            .arg(field.name(QColor::HexRgb), outline.name(QColor::HexArgb)));
 
-    setColor(placeholder_, QPalette::Window, views::paneBackground(appearance));
-    showSymbol(placeholder_->findChild<QLabel*>("placeholderIcon"), "hand.tap", ui::withOpacity(secondary, 0.5), 40);
+    setColor(placeholder_, QPalette::Window, ui::sidePaneColor(appearance));
+    showSymbol(placeholder_->findChild<QLabel*>("placeholderIcon"), "hand.tap",
+               ui::withOpacity(secondary, 0.5), 40);
     setColor(placeholder_->findChild<QLabel*>("placeholderTitle"), QPalette::WindowText, secondary);
     for (auto* hint : placeholder_->findChildren<QLabel*>("placeholderHint"))
         setColor(hint, QPalette::WindowText, ui::withOpacity(secondary, 0.8));
     for (auto* mark : placeholder_->findChildren<QLabel*>("placeholderHintIcon"))
-        showSymbol(mark, mark->property("symbol").toString().toStdString(), ui::withOpacity(secondary, 0.8), 11);
+        showSymbol(mark, mark->property("symbol").toString().toStdString(), ui::withOpacity(secondary, 0.8),
+                   11);
     for (StatePage* page : {noTable_, loading_, error_, empty_, noMatches_})
         page->applyAppearance();
 }

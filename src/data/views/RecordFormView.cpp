@@ -6,9 +6,6 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
-#include <QEvent>
-#include <QScrollBar>
-
 namespace ketterly {
 
 using namespace views;
@@ -29,44 +26,20 @@ bool containsAny(const QString& text, std::initializer_list<const char*> needles
     return false;
 }
 
-QColor numberColor(Appearance appearance) {
-    return ui::namedColor(appearance == Appearance::dark ? ui::NamedColor::cyan : ui::NamedColor::blue,
-                          appearance);
-}
-
 class FormBuilder {
   public:
     FormBuilder(RecordFormView& form, Appearance appearance) : form_(form), appearance_(appearance) {}
 
-    QWidget* header(const TableSchema& table, const TableRow& row) {
-        auto* header = new QWidget;
-        auto* line = hbox(header, 10);
-        line->addWidget(new SymbolView("doc.text", 24, ui::accentColor(appearance_)), 0, Qt::AlignVCenter);
-        auto* texts = new QWidget;
-        auto* stack = vbox(texts, 2);
-        auto* title = new PaneLabel(QStringLiteral("Record #") + QString::number(static_cast<qlonglong>(row.id)),
-                                    ui::systemFont(18, QFont::Bold), primary());
-        title->setObjectName(QStringLiteral("recordTitle"));
-        stack->addWidget(title);
-        auto* name = new PaneLabel(QString::fromStdString(table.name), ui::monospacedFont(12), secondary());
-        name->setObjectName(QStringLiteral("tableName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        stack->addWidget(name);
-        line->addWidget(texts, 1, Qt::AlignVCenter);
-        return header;
-    }
-
     QWidget* fieldList(const TableSchema& table, const TableRow& row) {
-        auto* card = new RoundedBox(cardBackground(appearance_), 8, true);
-        card->setObjectName(QStringLiteral("fieldList"));
-        auto* stack = vbox(card, 0);
+        auto* list = card(appearance_, QStringLiteral("fieldList"));
+        auto* stack = vbox(list, 0);
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
             stack->addWidget(field(table, table.columns[i], row.value(table.columns[i].name)));
             // Rows know they are last by their position: equal ids cannot drop a divider.
             if (i + 1 < table.columns.size())
                 stack->addWidget(divider(appearance_, 12));
         }
-        return card;
+        return list;
     }
 
   private:
@@ -85,24 +58,25 @@ class FormBuilder {
         auto* nameLine = hbox(nullptr, 6);
         nameLine->addWidget(new SymbolView(columnIcon(column), 11, typeColor(column, appearance_)), 0,
                             Qt::AlignVCenter);
-        auto* name = new PaneLabel(QString::fromStdString(column.name), ui::monospacedFont(12, QFont::DemiBold),
-                                   primary());
+        auto* name = new PaneLabel(QString::fromStdString(column.name),
+                                   ui::monospacedFont(12, QFont::DemiBold), primary());
         name->setObjectName(QStringLiteral("fieldName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         nameLine->addWidget(name, 1, Qt::AlignVCenter);
-        nameLine->addWidget(badge(QStringLiteral("typeBadge"), QString::fromStdString(column.type), QFont::Medium,
-                                  ui::withOpacity(secondary(), 0.15), primary()),
-                            0, Qt::AlignVCenter);
+        auto* type =
+            new PaneLabel(QString::fromStdString(column.type), ui::systemFont(9, QFont::Medium), primary());
+        type->setFill(ui::withOpacity(secondary(), 0.15), 3, 4, 2);
+        type->setObjectName(QStringLiteral("typeBadge"));
+        nameLine->addWidget(type, 0, Qt::AlignVCenter);
+        // SQL's own abbreviations, the same in every language.
         if (column.isPrimaryKey)
-            nameLine->addWidget(badge(QStringLiteral("primaryKeyBadge"), QStringLiteral("PK"), QFont::Bold,
-                                      ui::withOpacity(named(ui::NamedColor::orange), 0.2),
-                                      named(ui::NamedColor::orange)),
-                                0, Qt::AlignVCenter);
+            nameLine->addWidget(
+                badge(QStringLiteral("primaryKeyBadge"), QStringLiteral("PK"), ui::NamedColor::orange), 0,
+                Qt::AlignVCenter);
         if (key)
-            nameLine->addWidget(badge(QStringLiteral("foreignKeyBadge"), QStringLiteral("FK"), QFont::Bold,
-                                      ui::withOpacity(named(ui::NamedColor::blue), 0.2),
-                                      named(ui::NamedColor::blue)),
-                                0, Qt::AlignVCenter);
+            nameLine->addWidget(
+                badge(QStringLiteral("foreignKeyBadge"), QStringLiteral("FK"), ui::NamedColor::blue), 0,
+                Qt::AlignVCenter);
         stack->addLayout(nameLine);
 
         auto* valueLine = hbox(nullptr, 8);
@@ -114,10 +88,8 @@ class FormBuilder {
         return field;
     }
 
-    PaneLabel* badge(const QString& role, const QString& text, QFont::Weight weight, const QColor& fill,
-                     const QColor& color) {
-        auto* label = new PaneLabel(text, ui::systemFont(9, weight), color);
-        label->setFill(fill, 3, 4, 2);
+    BadgeLabel* badge(const QString& role, const QString& text, ui::NamedColor color) {
+        auto* label = new BadgeLabel(text, named(color), appearance_);
         label->setObjectName(role);
         return label;
     }
@@ -137,8 +109,8 @@ class FormBuilder {
             auto* frame = box(quiet);
             auto* line = hbox(frame, 8);
             line->setContentsMargins(8, 8, 8, 8);
-            auto* number =
-                new PaneLabel(formatRecordReal(*value.asReal()), ui::monospacedFont(13), numberColor(appearance_));
+            auto* number = new PaneLabel(formatRecordReal(*value.asReal()), ui::monospacedFont(13),
+                                         numberColor(appearance_));
             number->setObjectName(QStringLiteral("realValue"));
             number->setSelectable();
             line->addWidget(number);
@@ -157,7 +129,8 @@ class FormBuilder {
         line->setContentsMargins(8, 8, 8, 8);
         QFont font = ui::monospacedFont(12);
         font.setItalic(true);
-        auto* null = new PaneLabel(QStringLiteral("NULL"), font, ui::withOpacity(secondary(), 0.6));
+        auto* null = new PaneLabel(QStringLiteral("NULL"), // SQL's word, the same in every language
+                                   font, ui::withOpacity(secondary(), 0.6));
         null->setObjectName(QStringLiteral("nullValue"));
         line->addWidget(null);
         line->addStretch(1);
@@ -174,12 +147,13 @@ class FormBuilder {
                                         yes ? named(ui::NamedColor::green) : secondary());
             icon->setObjectName(QStringLiteral("booleanIcon"));
             line->addWidget(icon, 0, Qt::AlignVCenter);
-            auto* text = new PaneLabel(yes ? QStringLiteral("Yes") : QStringLiteral("No"),
+            auto* text = new PaneLabel(yes ? RecordFormView::tr("Yes") : RecordFormView::tr("No"),
                                        ui::systemFont(12, QFont::Medium), primary());
             text->setObjectName(QStringLiteral("booleanValue"));
             line->addWidget(text, 0, Qt::AlignVCenter);
         } else {
-            auto* number = new PaneLabel(formatInteger(integer), ui::monospacedFont(13), numberColor(appearance_));
+            auto* number =
+                new PaneLabel(formatInteger(integer), ui::monospacedFont(13), numberColor(appearance_));
             number->setObjectName(QStringLiteral("integerValue"));
             number->setSelectable();
             line->addWidget(number, 0, Qt::AlignVCenter);
@@ -229,9 +203,10 @@ class FormBuilder {
     }
 
     PaneLabel* cutNote(const QString& text) {
-        auto* note = new PaneLabel(QStringLiteral("Showing the first %1 of %2 characters.")
-                                       .arg(formatInteger(longestShownText), formatInteger(userCharacterCount(text))),
-                                   ui::systemFont(10), secondary());
+        auto* note =
+            new PaneLabel(RecordFormView::tr("Showing the first %1 of %2 characters.")
+                              .arg(formatInteger(longestShownText), formatInteger(userCharacterCount(text))),
+                          ui::systemFont(10), secondary());
         note->setObjectName(QStringLiteral("cutNote"));
         note->setWordWrap(true);
         return note;
@@ -244,12 +219,13 @@ class FormBuilder {
         stack->setContentsMargins(8, 8, 8, 8);
         auto* title = hbox(nullptr, 6);
         title->addWidget(new SymbolView("doc.fill", 12, purple), 0, Qt::AlignVCenter);
-        title->addWidget(new PaneLabel(QStringLiteral("Binary Data"), ui::systemFont(12, QFont::Medium), primary()),
-                         0, Qt::AlignVCenter);
+        title->addWidget(
+            new PaneLabel(RecordFormView::tr("Binary Data"), ui::systemFont(12, QFont::Medium), primary()), 0,
+            Qt::AlignVCenter);
         title->addStretch(1);
-        auto* count = new PaneLabel(QString::number(static_cast<qlonglong>(blob.byteCount)) +
-                                        QStringLiteral(" bytes"),
-                                    ui::systemFont(11), secondary());
+        auto* count =
+            new PaneLabel(RecordFormView::tr("%1 bytes").arg(static_cast<qlonglong>(blob.byteCount)),
+                          ui::systemFont(11), secondary());
         count->setObjectName(QStringLiteral("byteCount"));
         title->addWidget(count, 0, Qt::AlignVCenter);
         stack->addLayout(title);
@@ -268,16 +244,18 @@ class FormBuilder {
         button->row()->setContentsMargins(8, 6, 8, 6);
         button->row()->setSpacing(4);
         button->add(new SymbolView("arrow.right.circle.fill", 14, blue));
-        button->add(new PaneLabel(QString::fromStdString(key.toTable), ui::systemFont(10, QFont::Medium), blue));
+        button->add(
+            new PaneLabel(QString::fromStdString(key.toTable), ui::systemFont(10, QFont::Medium), blue));
         const QString table = QString::fromStdString(key.toTable);
         const QString column = QString::fromStdString(key.toColumn);
-        const QString tip = QStringLiteral("Go to ") + table + QLatin1Char('.') + column + QStringLiteral(" = ") +
-                            QString::number(static_cast<qlonglong>(target));
+        const QString tip = RecordFormView::tr("Go to %1.%2 = %3")
+                                .arg(table, column, QString::number(static_cast<qlonglong>(target)));
         button->setToolTip(tip);
         button->setAccessibleName(tip);
         RecordFormView* form = &form_;
-        QObject::connect(button, &QAbstractButton::clicked, form,
-                         [form, table, column, target] { emit form->navigateToForeignKey(table, column, target); });
+        QObject::connect(button, &QAbstractButton::clicked, form, [form, table, column, target] {
+            emit form->navigateToForeignKey(table, column, target);
+        });
         return button;
     }
 
@@ -302,40 +280,25 @@ QColor typeColor(const ColumnSchema& column, Appearance appearance) {
     return ui::secondaryTextColor(appearance);
 }
 
-RecordFormView::RecordFormView(QWidget* parent) : QScrollArea(parent) {
-    configurePane(*this);
-    setAccessibleName(tr("Record"));
+RecordFormView::RecordFormView(QWidget* parent) : ui::SidePane(tr("Record"), parent) {
     rebuild();
-}
-
-QSize RecordFormView::sizeHint() const {
-    return {paneIdealWidth, QScrollArea::sizeHint().height()};
 }
 
 void RecordFormView::setRecord(const TableSchema& table, const TableRow& row) {
     table_ = table;
     row_ = row;
     rebuild();
-    verticalScrollBar()->setValue(0);
-}
-
-void RecordFormView::changeEvent(QEvent* event) {
-    QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        rebuild();
+    scrollToTop();
 }
 
 void RecordFormView::rebuild() {
-    const Appearance appearance = ui::appearanceOf(palette());
-    auto* content = new PaneContent(appearance);
-    auto* stack = vbox(content, 16);
-    stack->setContentsMargins(16, 16, 16, 16);
-    FormBuilder builder(*this, appearance);
-    stack->addWidget(builder.header(table_, row_));
-    stack->addWidget(divider(appearance));
-    stack->addWidget(builder.fieldList(table_, row_));
-    stack->addStretch(1);
-    setWidget(content);
+    PaneBuilder pane(appearance());
+    pane.header("doc.text", tr("Record #%1").arg(static_cast<qlonglong>(row_.id)),
+                QStringLiteral("recordTitle"), QString::fromStdString(table_.name),
+                QStringLiteral("tableName"));
+    pane.addDivider();
+    pane.add(FormBuilder(*this, pane.appearance()).fieldList(table_, row_));
+    setWidget(pane.finish());
 }
 
 } // namespace ketterly

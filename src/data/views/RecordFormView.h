@@ -8,10 +8,10 @@
 #ifndef Q_MOC_RUN
 #include "data/DatabaseValue.h"
 #include "model/DatabaseSchema.h"
+#include "ui/SidePane.h"
 #endif
 
 #include <QColor>
-#include <QScrollArea>
 #include <QString>
 
 namespace ketterly {
@@ -21,19 +21,18 @@ namespace ketterly {
 // otherwise the secondary text colour.
 QColor typeColor(const ColumnSchema& column, Appearance appearance);
 
-class RecordFormView : public QScrollArea {
+class RecordFormView : public ui::SidePane {
     Q_OBJECT
   public:
     explicit RecordFormView(QWidget* parent = nullptr);
 
     void setRecord(const TableSchema& table, const TableRow& row);
-    QSize sizeHint() const override;
 
   signals:
     void navigateToForeignKey(const QString& tableName, const QString& columnName, qint64 value);
 
   protected:
-    void changeEvent(QEvent* event) override;
+    void appearanceChanged() override { rebuild(); }
 
   private:
     void rebuild();

@@ -1,8 +1,10 @@
 #include "data/views/SidePaneWidgets.h"
 
 #include "data/views/UserCharacters.h"
+#include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/SidePane.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,39 +20,18 @@ namespace ketterly::views {
 
 namespace {
 
-QColor grey(double level) {
-    return QColor::fromRgbF(static_cast<float>(level), static_cast<float>(level), static_cast<float>(level));
-}
-
-bool isDark(Appearance appearance) {
-    return appearance == Appearance::dark;
-}
-
 // A text longer than this is taller than any text area may grow, whatever the width: its height is
 // not measured, which would lay out all of it once more.
 constexpr qsizetype longestMeasuredText = 20'000;
 
 } // namespace
 
-QColor paneBackground(Appearance appearance) {
-    return ui::sidePaneColor(appearance);
-}
-
-QColor cardBackground(Appearance appearance) {
-    return ui::cardColor(appearance);
-}
-
 QColor wellBackground(Appearance appearance) {
-    return grey(isDark(appearance) ? 0.12 : 0.96);
+    return ui::grey(ui::isDark(appearance) ? 0.12 : 0.96);
 }
 
-void configurePane(QScrollArea& pane) {
-    pane.setMinimumWidth(paneNarrowestWidth);
-    pane.setMaximumWidth(paneWidestWidth);
-    pane.setFrameShape(QFrame::NoFrame);
-    pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pane.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    pane.setWidgetResizable(true);
+QColor numberColor(Appearance appearance) {
+    return ui::namedColor(ui::isDark(appearance) ? ui::NamedColor::cyan : ui::NamedColor::blue, appearance);
 }
 
 SymbolView::SymbolView(std::string symbol, double size, QColor color, QWidget* parent)
@@ -104,6 +85,23 @@ void PaneLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
+BadgeLabel::BadgeLabel(const QString& text, const QColor& color, Appearance appearance, QWidget* parent)
+    : QLabel(parent), colors_(ui::badgeColors(color, appearance)) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(ui::badgeFont(ui::BadgeSize::pane));
+    const QMarginsF padding = ui::badgePadding(ui::BadgeSize::pane);
+    setContentsMargins(padding.toMargins());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void BadgeLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    ui::paintBadge(painter, QRectF(rect()), ui::BadgeSize::pane, colors_, text());
+}
+
 RoundedBox::RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent)
     : QWidget(parent), fill_(std::move(fill)), radius_(radius), shadow_(shadow) {}
 
@@ -130,7 +128,7 @@ PaneContent::PaneContent(Appearance appearance, QWidget* parent) : QWidget(paren
 
 void PaneContent::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), paneBackground(appearance_));
+    painter.fillRect(rect(), ui::sidePaneColor(appearance_));
 }
 
 QWidget* divider(Appearance appearance, int leadingInset) {
@@ -146,6 +144,53 @@ QWidget* divider(Appearance appearance, int leadingInset) {
     layout->addWidget(line);
     holder->setObjectName(QStringLiteral("divider"));
     return holder;
+}
+
+RoundedBox* card(Appearance appearance, const QString& objectName, bool shadow) {
+    auto* box = new RoundedBox(ui::cardColor(appearance), ui::SidePane::cardRadius, shadow);
+    box->setObjectName(objectName);
+    return box;
+}
+
+PaneBuilder::PaneBuilder(Appearance appearance)
+    : appearance_(appearance), content_(new PaneContent(appearance)),
+      stack_(vbox(content_, ui::SidePane::spacing)) {
+    const int padding = ui::SidePane::padding;
+    stack_->setContentsMargins(padding, padding, padding, padding);
+}
+
+void PaneBuilder::header(const std::string& symbol, const QString& title, const QString& titleName,
+                         const QString& subtitle, const QString& subtitleName) {
+    auto* header = new QWidget;
+    auto* line = hbox(header, 10);
+    line->addWidget(new SymbolView(symbol, 24, ui::accentColor(appearance_)), 0, Qt::AlignVCenter);
+    auto* texts = new QWidget;
+    auto* stack = vbox(texts, 2);
+    auto* titleLabel =
+        new PaneLabel(title, ui::systemFont(18, QFont::Bold), ui::primaryTextColor(appearance_));
+    titleLabel->setObjectName(titleName);
+    stack->addWidget(titleLabel);
+    auto* subtitleLabel =
+        new PaneLabel(subtitle, ui::monospacedFont(12), ui::secondaryTextColor(appearance_));
+    subtitleLabel->setObjectName(subtitleName);
+    // A long name is cut at the pane's edge rather than widening the pane.
+    subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    stack->addWidget(subtitleLabel);
+    line->addWidget(texts, 1, Qt::AlignVCenter);
+    stack_->addWidget(header);
+}
+
+void PaneBuilder::add(QWidget* block) {
+    stack_->addWidget(block);
+}
+
+void PaneBuilder::addDivider() {
+    stack_->addWidget(divider(appearance_));
+}
+
+QWidget* PaneBuilder::finish() {
+    stack_->addStretch(1);
+    return content_;
 }
 
 RowButton::RowButton(QColor fill, double radius, QWidget* parent)
@@ -206,7 +251,7 @@ TextArea::TextArea(const QString& text, const QFont& font, QColor color, int min
         setPlainText(text);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(heightFor(paneIdealWidth));
+    setFixedHeight(heightFor(ui::SidePane::idealWidth));
 }
 
 int TextArea::heightFor(int width) const {
@@ -234,7 +279,7 @@ int TextArea::heightFor(int width) const {
 }
 
 QSize TextArea::sizeHint() const {
-    return {paneIdealWidth, heightFor(width() > 0 ? width() : paneIdealWidth)};
+    return {ui::SidePane::idealWidth, heightFor(width() > 0 ? width() : ui::SidePane::idealWidth)};
 }
 
 QSize TextArea::minimumSizeHint() const {

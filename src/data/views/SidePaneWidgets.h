@@ -1,12 +1,14 @@
 #pragma once
 
-// The pieces the data browser's side panes are built from: symbols, labels with a rounded fill,
-// rounded boxes and cards, dividers, buttons whose label is a row of widgets, and read-only text
-// areas. Each pane builds its content from these anew when its value or its appearance changes.
+// The pieces the data browser's side panes are built from: the content with its header, symbols,
+// labels with a rounded fill, constraint badges, rounded boxes and cards, dividers, buttons whose
+// label is a row of widgets, and read-only text areas. Each pane (a ui::SidePane) builds its
+// content from these anew when its value or its appearance changes.
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "model/DatabaseSchema.h"
+#include "ui/Badge.h"
 #endif
 
 #include <QAbstractButton>
@@ -15,25 +17,15 @@
 #include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QWidget>
 #include <string>
 
 namespace ketterly::views {
 
-// Widths of a side pane.
-inline constexpr int paneNarrowestWidth = 280;
-inline constexpr int paneIdealWidth = 320;
-inline constexpr int paneWidestWidth = 400;
-
-QColor paneBackground(Appearance appearance);
-// White level 0.2 in the dark appearance, white in the light one.
-QColor cardBackground(Appearance appearance);
 // White level 0.12 in the dark appearance, 0.96 in the light one: behind a text area.
 QColor wellBackground(Appearance appearance);
-
-// Sets up a side pane: its widths, a vertical scroll bar only, no frame.
-void configurePane(QScrollArea& pane);
+// Numbers in the panes: blue, cyan in the dark appearance.
+QColor numberColor(Appearance appearance);
 
 // A symbol by name in a square of `size`, tinted.
 class SymbolView : public QWidget {
@@ -73,6 +65,19 @@ class PaneLabel : public QLabel {
     double radius_ = 0;
 };
 
+// A constraint badge: ui::paintBadge's tag and text in the panes' size.
+class BadgeLabel : public QLabel {
+  public:
+    BadgeLabel(const QString& text, const QColor& color, Appearance appearance, QWidget* parent = nullptr);
+    const ui::BadgeColors& colors() const { return colors_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    ui::BadgeColors colors_;
+};
+
 // A rounded rectangle with a fill holding a layout; a card also gets the faint card shadow along
 // its lower edge.
 class RoundedBox : public QWidget {
@@ -105,6 +110,32 @@ class PaneContent : public QWidget {
 
 // A one-point line across the layout's width, inset from the leading edge.
 QWidget* divider(Appearance appearance, int leadingInset = 0);
+
+// A card of a pane: the card colour, the panes' corner radius, and the card shadow unless it lies
+// flat.
+RoundedBox* card(Appearance appearance, const QString& objectName, bool shadow = true);
+
+// The content of a pane built of widgets: on the pane's background, inside its padding, a header
+// (a symbol in the accent colour beside a title and a monospaced line under it), then the blocks
+// the pane adds, the pane's spacing apart, from the top.
+class PaneBuilder {
+  public:
+    explicit PaneBuilder(Appearance appearance);
+    Appearance appearance() const { return appearance_; }
+
+    // The labels are named `titleName` and `subtitleName`.
+    void header(const std::string& symbol, const QString& title, const QString& titleName,
+                const QString& subtitle, const QString& subtitleName);
+    void add(QWidget* block);
+    void addDivider();
+    // The content, for the pane's setWidget; the builder is done with it.
+    QWidget* finish();
+
+  private:
+    Appearance appearance_;
+    PaneContent* content_;
+    QVBoxLayout* stack_;
+};
 
 // A button whose label is a row of widgets, on an optional rounded fill; keyboard focus shows as a
 // ring in the accent colour, Space activates it.

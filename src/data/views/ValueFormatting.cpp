@@ -1,5 +1,6 @@
 #include "data/views/ValueFormatting.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -10,6 +11,10 @@
 namespace ketterly {
 
 namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("ketterly::ValueFormatting", text);
+}
 
 // The user's locale with its thousands separator switched on: the "C" locale (and a program run
 // with LANG=C) leaves it off, yet the views always group.
@@ -100,7 +105,8 @@ template <typename Drop> QString withoutFields(const QString& format, Drop drop)
     }
     QString result;
     for (const FormatPiece& piece : pieces)
-        result += piece.letter == QLatin1Char('M') && piece.text.size() == 4 ? QStringLiteral("MMM") : piece.text;
+        result +=
+            piece.letter == QLatin1Char('M') && piece.text.size() == 4 ? QStringLiteral("MMM") : piece.text;
     return result.trimmed();
 }
 
@@ -124,7 +130,8 @@ QString hexPair(unsigned char byte) {
 }
 
 std::size_t shownBytes(const DatabaseValue::Blob& blob, std::size_t limit) {
-    return std::min({limit, blob.head.size(), static_cast<std::size_t>(std::max<std::int64_t>(0, blob.byteCount))});
+    return std::min(
+        {limit, blob.head.size(), static_cast<std::size_t>(std::max<std::int64_t>(0, blob.byteCount))});
 }
 
 } // namespace
@@ -191,8 +198,7 @@ QString scientificText(double value) {
 QString formatDateTime(const Instant& instant) {
     // Whole milliseconds toward the past, so that a moment is never shown in the next second.
     const double milliseconds = std::floor(instant.time_since_epoch().count() * 1000);
-    const QDateTime moment =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::LocalTime);
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::LocalTime);
     const QLocale locale = userLocale();
     return locale.toString(moment.date(), mediumDateFormat(locale)) + QStringLiteral(", ") +
            locale.toString(moment.time(), mediumTimeFormat(locale));
@@ -218,7 +224,8 @@ QString hexDump(const DatabaseValue::Blob& blob) {
     QString text;
     for (std::size_t offset = 0; offset < count; offset += perLine) {
         const std::size_t length = std::min(perLine, count - offset);
-        text += QStringLiteral("%1  ").arg(static_cast<qulonglong>(offset), 8, 16, QLatin1Char('0')).toUpper();
+        text +=
+            QStringLiteral("%1  ").arg(static_cast<qulonglong>(offset), 8, 16, QLatin1Char('0')).toUpper();
         for (std::size_t i = 0; i < length; ++i) {
             text += hexPair(blob.head[offset + i]) + QLatin1Char(' ');
             if (i == 7)
@@ -240,16 +247,16 @@ QString hexDump(const DatabaseValue::Blob& blob) {
         text += QStringLiteral("|\n");
     }
     if (blob.byteCount > static_cast<std::int64_t>(shown))
-        text += QStringLiteral("... (%1 more bytes)").arg(static_cast<qlonglong>(blob.byteCount) - 256);
+        text += translated("... (%1 more bytes)").arg(static_cast<qlonglong>(blob.byteCount) - 256);
     return text;
 }
 
 QString byteCountText(std::int64_t count) {
     if (count <= 1023)
-        return QString::number(static_cast<qlonglong>(count)) + QStringLiteral(" bytes");
+        return translated("%1 bytes").arg(static_cast<qlonglong>(count));
     if (count <= 1'048'575)
-        return fixedText(static_cast<double>(count) / 1024, 1) + QStringLiteral(" KB");
-    return fixedText(static_cast<double>(count) / 1'048'576, 1) + QStringLiteral(" MB");
+        return translated("%1 KB").arg(fixedText(static_cast<double>(count) / 1024, 1));
+    return translated("%1 MB").arg(fixedText(static_cast<double>(count) / 1'048'576, 1));
 }
 
 QString realCopyText(double value) {

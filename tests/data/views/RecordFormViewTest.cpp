@@ -47,9 +47,10 @@ QWidget* fieldOf(const RecordFormView& form, const QString& column) {
 using RecordForm = SideViewsTest;
 
 TEST_F(RecordForm, HeaderAndFieldsFollowTheColumns) {
-    const LoadedTable loaded = load("CREATE TABLE parts(code TEXT PRIMARY KEY, name TEXT NOT NULL, weight REAL);"
-                                    "INSERT INTO parts VALUES ('A1', 'Bolt', 2.5);",
-                                    "parts");
+    const LoadedTable loaded =
+        load("CREATE TABLE parts(code TEXT PRIMARY KEY, name TEXT NOT NULL, weight REAL);"
+             "INSERT INTO parts VALUES ('A1', 'Bolt', 2.5);",
+             "parts");
     auto form = formOf(loaded);
     EXPECT_EQ(textNamed(form.get(), "recordTitle"), "Record #1");
     EXPECT_EQ(textNamed(form.get(), "tableName"), "parts");
@@ -93,7 +94,8 @@ TEST_F(RecordForm, IntegersBooleansAndTheirDateHints) {
         ASSERT_TRUE(field);
         if (*c.number) {
             EXPECT_EQ(textNamed(field, "integerValue"), c.number);
-            EXPECT_EQ(textColor(test::labelsNamed(field, "integerValue").front()), named(ui::NamedColor::blue));
+            EXPECT_EQ(textColor(test::labelsNamed(field, "integerValue").front()),
+                      named(ui::NamedColor::blue));
             EXPECT_TRUE(textsNamed(field, "booleanValue").isEmpty());
         } else {
             EXPECT_EQ(textNamed(field, "booleanValue"), c.boolean);
@@ -101,7 +103,7 @@ TEST_F(RecordForm, IntegersBooleansAndTheirDateHints) {
             ASSERT_TRUE(icon);
             EXPECT_EQ(icon->symbol(), c.symbol);
             EXPECT_EQ(icon->color(), *c.literal == '0' ? ui::secondaryTextColor(Appearance::light)
-                                                        : named(ui::NamedColor::green));
+                                                       : named(ui::NamedColor::green));
             EXPECT_TRUE(textsNamed(field, "integerValue").isEmpty());
         }
         EXPECT_EQ(textsNamed(field, "dateHint"), *c.dateHint ? QStringList{c.dateHint} : QStringList{});
@@ -196,11 +198,12 @@ TEST_F(RecordForm, NullAndMissingValuesShowNull) {
 
 TEST_F(RecordForm, FollowsAForeignKeyOnlyWhenItsValueIsAnInteger) {
     // No declared type: SQLite keeps each value's own storage class.
-    const LoadedTable loaded = load("CREATE TABLE target(key INTEGER PRIMARY KEY);"
-                                    "CREATE TABLE t(id INTEGER PRIMARY KEY, ref REFERENCES target(key));"
-                                    "INSERT INTO t VALUES (1, '42'), (2, ' 42'), (3, '4.2'), (4, ''), (5, NULL),"
-                                    " (6, 42.9), (7, -7), (8, '+9'), (9, '99999999999999999999');",
-                                    "t");
+    const LoadedTable loaded =
+        load("CREATE TABLE target(key INTEGER PRIMARY KEY);"
+             "CREATE TABLE t(id INTEGER PRIMARY KEY, ref REFERENCES target(key));"
+             "INSERT INTO t VALUES (1, '42'), (2, ' 42'), (3, '4.2'), (4, ''), (5, NULL),"
+             " (6, 42.9), (7, -7), (8, '+9'), (9, '99999999999999999999');",
+             "t");
     ASSERT_EQ(loaded.rows.size(), 9u);
     const struct {
         std::int64_t id;
@@ -244,6 +247,38 @@ TEST_F(RecordForm, ALastColumnThatIsBothKeysShowsBothBadgesAndNoDivider) {
     const QLayout* stack = form->findChild<QWidget*>("fieldList")->layout();
     ASSERT_EQ(stack->count(), 3);
     EXPECT_EQ(stack->itemAt(2)->widget(), last);
+}
+
+TEST_F(RecordForm, KeyBadgesAreTheSharedConstraintBadgesInEitherAppearance) {
+    const LoadedTable loaded =
+        load("CREATE TABLE target(key INTEGER PRIMARY KEY);"
+             "CREATE TABLE link(a INTEGER PRIMARY KEY, b INTEGER REFERENCES target(key));"
+             "INSERT INTO link VALUES (3, 4);",
+             "link");
+    auto form = formOf(loaded);
+    const struct {
+        QColor window;
+        Appearance appearance;
+    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
+    for (const auto& a : appearances) {
+        SCOPED_TRACE(a.window.name().toStdString());
+        QPalette palette = form->palette();
+        palette.setColor(QPalette::Window, a.window);
+        form->setPalette(palette);
+        const struct {
+            const char* name;
+            ui::NamedColor color;
+        } badges[] = {{"primaryKeyBadge", ui::NamedColor::orange}, {"foreignKeyBadge", ui::NamedColor::blue}};
+        for (const auto& b : badges) {
+            const auto* badge = form->findChild<views::BadgeLabel*>(b.name);
+            ASSERT_TRUE(badge) << b.name;
+            const ui::BadgeColors expected =
+                ui::badgeColors(ui::namedColor(b.color, a.appearance), a.appearance);
+            EXPECT_EQ(badge->colors().fill, expected.fill) << b.name;
+            EXPECT_EQ(badge->colors().text, expected.text) << b.name;
+            EXPECT_EQ(badge->font(), ui::badgeFont(ui::BadgeSize::pane)) << b.name;
+        }
+    }
 }
 
 TEST_F(RecordForm, FollowsTheDarkAppearance) {
