@@ -1,0 +1,453 @@
+#include "layout/OrderingLocalMoves.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+namespace ketterly::ordering {
+
+namespace {
+
+constexpr int localMovePasses = 3;
+
+// How many ends lie below p and above p; a missing end (-1) counts as neither.
+inline void countAgainst(const int* ends, int count, int p, int& below, int& above) {
+    if (p < 0)
+        return;
+    const unsigned up = static_cast<unsigned>(p);
+    int lower = 0, higher = 0;
+    for (int j = 0; j < count; ++j) {
+        lower += static_cast<unsigned>(ends[j]) < up;
+        higher += ends[j] > p;
+    }
+    below += lower;
+    above += higher;
+}
+
+// Per block: the sum of the signs and the lowest any prefix of them can reach. Returns the
+// number of negative signs in all: G(0), the crossings with every node standing after x.
+long long sumSignsByBlock(const int* first, int p0, const int* second, int p1, int m, int blockSize,
+                          long long* sums, long long* floors) {
+    long long negatives = 0;
+    for (int lo = 0, b = 0; lo < m; lo += blockSize, ++b) {
+        const int hi = std::min(m, lo + blockSize);
+        int below = 0, above = 0;
+        countAgainst(first + lo, hi - lo, p0, below, above);
+        countAgainst(second + lo, hi - lo, p1, below, above);
+        sums[b] = above - below;
+        floors[b] = -below;
+        negatives += below;
+    }
+    return negatives;
+}
+
+// +1 when x passing an end q (none: -1) to the right of its own end p adds a crossing, -1
+// when it removes one; 0 for equal ends, a missing end, or no end of x's on that side.
+inline int sign(int q, int p) {
+    // As unsigned, a missing end (-1) is above every position; as signed, below.
+    const int present = p >= 0 ? -1 : 0;
+    return ((q > p ? 1 : 0) - (static_cast<unsigned>(q) < static_cast<unsigned>(p) ? 1 : 0)) & present;
+}
+
+// How often x's ends (sorted) and o's ends (sorted) cross with x before o, and with x after o.
+inline void crossingsOf(const int* mine, std::size_t count, const int* theirs, std::size_t theirCount,
+                        long long& before, long long& after) {
+    std::size_t below = 0, atMost = 0;
+    for (std::size_t i = 0; i < theirCount; ++i) {
+        const int q = theirs[i];
+        while (below < count && mine[below] < q)
+            ++below;
+        while (atMost < count && mine[atMost] <= q)
+            ++atMost;
+        after += static_cast<long long>(below);
+        before += static_cast<long long>(count - atMost);
+    }
+}
+
+} // namespace
+
+// The private steps are declared inline, as they were when the class defined them in its body: GCC
+// then inlines them into their callers here just as before (the counting loops are tuned for that).
+
+LocalMoves::LocalMoves(OrderingState& state, const OrderingSearch& search)
+    : state_(state), search_(search), within_(state.layering) {
+    sides_[0].first.assign(state_.layering.layerOf.size(), -1);
+    sides_[1].first.assign(state_.layering.layerOf.size(), -1);
+}
+
+void LocalMoves::startAttempt() {
+    settledAt_.assign(state_.layering.layers.size(),
+                      {LayerVersions::never, LayerVersions::never, LayerVersions::never});
+}
+
+long long LocalMoves::run() {
+    // Each applied move changes the count by exactly its computed difference, so the count
+    // of the whole layering is taken once and then carried along.
+    long long base = countCrossings(state_.layering);
+    for (int pass = 0; pass < localMovePasses; ++pass) {
+        bool moved = false;
+        for (std::size_t k = 0; k < state_.layering.layers.size(); ++k) {
+            if (state_.layering.layers[k].size() < 2)
+                continue;
+            // A layer where no node moved, seen again with it and its neighbours unchanged,
+            // would be tried node by node with exactly the same outcome.
+            const int layer = static_cast<int>(k);
+            const LayerVersions::Around seen = state_.versions.around(layer);
+            if (settledAt_[k] == seen)
+                continue;
+            if (movesInLayer(layer, base))
+                moved = true;
+            else
+                settledAt_[k] = seen;
+        }
+        if (!moved)
+            break;
+    }
+    return base;
+}
+
+// For node x of layer k, G(t) is the number of crossings among segment pairs that involve x
+// when x stands after t of the layer's other nodes; the rest of the count does not depend on
+// where x stands. A candidate's total is then base - G(current) + G(t). G(0) is a constant and
+// G(t + 1) - G(t) the change as x passes the node at slot t; differences_ holds those differences
+// (and the constant at 0) where they are not the plain one-end-per-side ones.
+inline bool LocalMoves::movesInLayer(int k, long long& base) {
+    auto& layer = state_.layering.layers[at(k)];
+    const int m = static_cast<int>(layer.size());
+    collectEnds(k);
+    buildPrefixCounts(k);
+    if (differences_.g.size() < at(m))
+        differences_.g.resize(at(m), 0); // kept all zero between nodes
+    bool moved = false;
+    for (int i = 0; i < m; ++i) {
+        const int x = layer[at(i)];
+        if (state_.adjacency.empty(x) && within_.of(x).empty())
+            continue; // a node without segments crosses nothing wherever it stands
+        currentIndex_ = i;
+        differences_.touched.clear();
+        const bool oneEndPerSide = sides_[0].first[at(x)] < 0 && sides_[1].first[at(x)] < 0;
+        const Choice choice = oneEndPerSide ? bestSlotByBlocks(x, i, k) : bestSlotBySlots(x, i, k);
+        if (choice.slot < 0)
+            continue;
+        layer.erase(layer.begin() + i);
+        layer.insert(layer.begin() + choice.slot, x);
+        prefixCounts_.move(i, choice.slot, singles());
+        moveEnds(i, choice.slot);
+        for (int p = std::min(i, choice.slot); p <= std::max(i, choice.slot); ++p)
+            state_.position[at(layer[at(p)])] = p;
+        base += choice.gain;
+        moved = true;
+        state_.versions.changed(k);
+    }
+    return moved;
+}
+
+// Every difference written out, one slot at a time: for nodes with several ends on a side.
+inline LocalMoves::Choice LocalMoves::bestSlotBySlots(int x, int i, int k) {
+    const int m = static_cast<int>(state_.layering.layers[at(k)].size());
+    addAdjacentLayerTerms(x, i, 0);
+    addAdjacentLayerTerms(x, i, 1);
+    within_.addTerms(x, k, state_.position, currentIndex_, differences_);
+    // A candidate beats the base exactly when its G is below G at x's own slot, and of equal
+    // counts the earliest slot wins: so one pass finds the earliest smallest G, and clears the
+    // differences for the next node on the way.
+    long long running = 0, current = 0, smallest = 0;
+    int smallestSlot = -1;
+    for (int t = 0; t < m; ++t) {
+        running += differences_.g[at(t)];
+        differences_.g[at(t)] = 0;
+        if (t == i)
+            current = running;
+        if (t <= m - 2 && (smallestSlot < 0 || running < smallest)) {
+            smallest = running;
+            smallestSlot = t;
+        }
+    }
+    if (smallest >= current)
+        return {};
+    return {smallestSlot, smallest - current};
+}
+
+// For a node with at most one end on each side, passing another node o changes G by
+// sign(q - p) per side, q being o's end and p x's end there. Those are summed per block of the
+// layer, together with how far G can fall inside the block (minus the number of negative
+// signs). Walking the blocks from the left, a block whose floor cannot go below the best count
+// found so far is passed over whole, so only the blocks near good slots are walked node by
+// node. Large layers are first walked by superblocks, whose sums come from the prefix counts
+// in a few lookups; only a superblock that may hold a better slot is split into blocks. Most
+// nodes of a large layering are of this kind.
+inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
+    const int m = static_cast<int>(state_.layering.layers[at(k)].size());
+    const int* first = sides_[0].single.data();
+    const int* second = sides_[1].single.data();
+    const int p0 = first[i], p1 = second[i];
+    addHolderTerms(x, p0, 0);
+    addHolderTerms(x, p1, 1);
+    within_.addTerms(x, k, state_.position, currentIndex_, differences_);
+
+    const int blockSize = search_.blockSize;
+    const int blocks = (m + blockSize - 1) / blockSize;
+    const bool counted = prefixCounts_.span() > 0;
+    const int span = counted ? prefixCounts_.span() : blocks * blockSize;
+    const int superblocks = (m + span - 1) / span;
+    blockSum_.resize(at(blocks));
+    blockFloor_.resize(at(blocks));
+
+    // The written differences, by the index of the node whose slot they belong to, with
+    // running sums of them and of their negative parts: a stretch of the layer holding some
+    // changes its sum by theirs and its floor by their negative parts.
+    std::sort(differences_.touched.begin(), differences_.touched.end());
+    differences_.touched.erase(std::unique(differences_.touched.begin(), differences_.touched.end()),
+                               differences_.touched.end());
+    long long writtenUpToCurrent = 0;
+    written_.clear();
+    written_.push_back({-1, 0, 0});
+    for (int t : differences_.touched) {
+        if (t == 0)
+            continue;
+        const long long difference = differences_.g[at(t)];
+        if (t <= i)
+            writtenUpToCurrent += difference;
+        const int index = t < i ? t : t + 1; // the node whose slot is t
+        if (index < m)                       // a difference past the last slot touches no candidate
+            written_.push_back({index, written_.back().sum + difference,
+                                written_.back().negative + std::min(difference, 0LL)});
+    }
+    // The written differences at indices [from, to), as the walk reaches them in order.
+    std::size_t reached = 1;
+    const auto writtenIn = [&](int to) {
+        std::size_t end = reached;
+        while (end < written_.size() && written_[end].index < to)
+            ++end;
+        const Written& before = written_[reached - 1];
+        return std::tuple{end, written_[end - 1].sum - before.sum,
+                          written_[end - 1].negative - before.negative};
+    };
+
+    // G(0): x before every other node crosses each end below its own.
+    const long long start =
+        differences_.g[0] + (counted ? prefixCounts_.signsBefore(superblocks, p0, p1).below
+                                     : sumSignsByBlock(first, p0, second, p1, m, blockSize, blockSum_.data(),
+                                                       blockFloor_.data()));
+
+    // G at x's own slot: everything before x.
+    long long current = start + writtenUpToCurrent;
+    if (counted) {
+        // From the nearer boundary of x's superblock: the signs up to it, then those between.
+        const int lo = i / span * span, hi = std::min(m, lo + span);
+        const bool fromBelow = i - lo <= hi - i;
+        const int from = fromBelow ? lo : i, to = fromBelow ? i : hi;
+        int below = 0, above = 0;
+        countAgainst(first + from, to - from, p0, below, above);
+        countAgainst(second + from, to - from, p1, below, above);
+        current += prefixCounts_.signsBefore(fromBelow ? i / span : i / span + 1, p0, p1).sum() +
+                   (fromBelow ? above - below : below - above);
+    } else {
+        const int from = i / blockSize * blockSize;
+        for (int b = 0; b < i / blockSize; ++b)
+            current += blockSum_[at(b)];
+        int below = 0, above = 0;
+        countAgainst(first + from, i - from, p0, below, above);
+        countAgainst(second + from, i - from, p1, below, above);
+        current += above - below;
+    }
+
+    long long running = start, best = current;
+    int bestSlot = -1;
+    Signs before; // the signs before superblock sb, carried from one to the next
+    for (int sb = 0; sb < superblocks; ++sb) {
+        const int lo = sb * span, hi = std::min(m, lo + span);
+        if (counted) {
+            const Signs after = prefixCounts_.signsBefore(sb + 1, p0, p1);
+            const Signs inside = after - std::exchange(before, after);
+            const auto [end, sum, negative] = writtenIn(hi);
+            if (running - inside.below + negative >= best) {
+                running += inside.sum() + sum;
+                reached = end;
+                continue;
+            }
+            sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
+                            blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
+        }
+        for (int b = lo / blockSize; b * blockSize < hi; ++b) {
+            const int begin = b * blockSize, end = std::min(m, (b + 1) * blockSize);
+            const auto [past, sum, negative] = writtenIn(end);
+            const bool written = past > reached;
+            reached = past;
+            if (running + blockFloor_[at(b)] + negative >= best) {
+                running += blockSum_[at(b)] + sum;
+                continue;
+            }
+            // Nodes before x keep their slot, nodes after it take one less; x is no candidate.
+            auto walk = [&](int from, int to, int shift) {
+                for (int j = from; j < to; ++j) {
+                    const int t = j - shift;
+                    if (written && t > 0)
+                        running += differences_.g[at(t)];
+                    if (running < best) {
+                        best = running;
+                        bestSlot = t;
+                    }
+                    running += sign(first[j], p0) + sign(second[j], p1);
+                }
+            };
+            if (i >= begin && i < end) {
+                walk(begin, i, 0);
+                walk(i + 1, end, 1);
+            } else {
+                walk(begin, end, begin > i ? 1 : 0);
+            }
+        }
+    }
+    differences_.g[0] = 0;
+    for (int t : differences_.touched)
+        differences_.g[at(t)] = 0;
+    if (bestSlot < 0)
+        return {};
+    return {bestSlot, best - current};
+}
+
+// The positions of each node's ends in the layers next to layer k, which stay put while layer
+// k is rearranged. Most nodes have one end on a side (every dummy node has): those sit in
+// `single`, by index in layer k, so the common case is one tight loop; the rest keep sorted
+// lists in `ends`.
+inline void LocalMoves::collectEnds(int k) {
+    const auto& layer = state_.layering.layers[at(k)];
+    for (int side = 0; side < 2; ++side) {
+        const int other = side == 0 ? k - 1 : k + 1;
+        Side& packed = sides_[side];
+        packed.single.assign(layer.size(), none);
+        packed.ends.clear();
+        packed.multiple.clear();
+        for (int node : layer)
+            packed.first[at(node)] = -1;
+        if (other < 0 || other >= static_cast<int>(state_.layering.layers.size()))
+            continue;
+        for (std::size_t j = 0; j < layer.size(); ++j) {
+            const int node = layer[j];
+            const auto begin = static_cast<std::ptrdiff_t>(packed.ends.size());
+            for (const int* neighbour = state_.adjacency.begin(node, side);
+                 neighbour != state_.adjacency.end(node, side); ++neighbour)
+                packed.ends.push_back(state_.position[at(*neighbour)]);
+            const auto count = static_cast<std::ptrdiff_t>(packed.ends.size()) - begin;
+            if (count == 1) {
+                packed.single[j] = packed.ends.back();
+                packed.ends.pop_back();
+            } else if (count > 1) {
+                std::sort(packed.ends.begin() + begin, packed.ends.end());
+                packed.first[at(node)] = static_cast<int>(packed.multiple.size());
+                packed.multiple.push_back({node, static_cast<int>(begin), static_cast<int>(count)});
+            }
+        }
+    }
+}
+
+// Keeps the per-index ends in step with a move of the node at `from` to index `to`.
+inline void LocalMoves::moveEnds(int from, int to) {
+    for (Side& packed : sides_) {
+        const int value = packed.single[at(from)];
+        packed.single.erase(packed.single.begin() + from);
+        packed.single.insert(packed.single.begin() + to, value);
+    }
+}
+
+// Segments between layer k and a neighbouring layer: x and another node o of layer k cross
+// #(x's ends after o's ends) times when x stands before o, #(before) times when after. x at
+// slot t stands before o exactly when t <= slot(o).
+inline void LocalMoves::addAdjacentLayerTerms(int x, int i, int side) {
+    const Side& packed = sides_[side];
+    const int m = static_cast<int>(packed.single.size());
+    long long* g = differences_.g.data();
+    const int* single = packed.single.data();
+    const int holder = packed.first[at(x)];
+    if (single[i] == none && holder < 0)
+        return;
+
+    int one = single[i];
+    const int* mine = &one;
+    std::size_t count = 1;
+    if (holder >= 0) {
+        const Holder& self = packed.multiple[at(holder)];
+        mine = packed.ends.data() + self.offset;
+        count = static_cast<std::size_t>(self.count);
+    }
+
+    long long total = 0;
+    if (count == 1) {
+        const int p = mine[0];
+        // Nodes before x keep their slot, nodes after x move one slot down.
+        for (int j = 0; j < i; ++j) {
+            const int q = single[j];
+            const int has = q != none;
+            const int before = has & (q < p), after = has & (q > p);
+            total += before;
+            g[j + 1] += after - before;
+        }
+        for (int j = i + 1; j < m; ++j) {
+            const int q = single[j];
+            const int has = q != none;
+            const int before = has & (q < p), after = has & (q > p);
+            total += before;
+            g[j] += after - before;
+        }
+    } else {
+        for (int j = 0; j < m; ++j) {
+            if (j == i || single[j] == none)
+                continue;
+            long long before = 0, after = 0;
+            crossingsOf(mine, count, &single[j], 1, before, after);
+            total += before;
+            g[(j < i ? j : j - 1) + 1] += after - before;
+        }
+    }
+    for (const Holder& o : packed.multiple) {
+        if (o.node == x)
+            continue;
+        long long before = 0, after = 0;
+        crossingsOf(mine, count, packed.ends.data() + o.offset, static_cast<std::size_t>(o.count), before,
+                    after);
+        total += before;
+        g[slotOf(o.node) + 1] += after - before;
+    }
+    g[0] += total;
+}
+
+// The terms of the nodes with several ends on a side, for x with its one end p there (none: no
+// end, no terms). Their slots are recorded as touched.
+inline void LocalMoves::addHolderTerms(int x, int p, int side) {
+    if (p == none)
+        return;
+    const Side& packed = sides_[side];
+    long long total = 0;
+    for (const Holder& o : packed.multiple) {
+        if (o.node == x)
+            continue;
+        const int* ends = packed.ends.data() + o.offset;
+        const int* endsEnd = ends + o.count;
+        const long long before = std::lower_bound(ends, endsEnd, p) - ends;
+        const long long after = endsEnd - std::upper_bound(ends, endsEnd, p);
+        total += before;
+        differences_.write(slotOf(o.node) + 1, after - before);
+    }
+    differences_.g[0] += total;
+}
+
+inline std::array<const int*, 2> LocalMoves::singles() const {
+    return {sides_[0].single.data(), sides_[1].single.data()};
+}
+
+// The prefix counts of layer k, from the single ends collectEnds found.
+inline void LocalMoves::buildPrefixCounts(int k) {
+    const int layerCount = static_cast<int>(state_.layering.layers.size());
+    std::array<int, 2> width{};
+    for (int side = 0; side < 2; ++side) {
+        const int other = side == 0 ? k - 1 : k + 1;
+        width[at(side)] = other >= 0 && other < layerCount
+                              ? static_cast<int>(state_.layering.layers[at(other)].size()) + 1
+                              : 1;
+    }
+    prefixCounts_.build(static_cast<int>(state_.layering.layers[at(k)].size()), singles(), width, search_);
+}
+
+} // namespace ketterly::ordering

@@ -1,0 +1,74 @@
+#pragma once
+
+// The local moves of the layer ordering: each node in turn taken to the slot of its layer where the
+// layering crosses least, found by a search over blocks and superblocks of the layer. Internal to
+// the layer ordering (see OrderingState.h).
+
+#include "layout/LayerOrdering.h"
+#include "layout/OrderingPrefixCounts.h"
+#include "layout/OrderingState.h"
+#include "layout/OrderingWithinLayer.h"
+
+#include <array>
+#include <vector>
+
+namespace ketterly::ordering {
+
+class LocalMoves {
+  public:
+    LocalMoves(OrderingState& state, const OrderingSearch& search);
+
+    // Forgets which layers were seen settled (after the state's startAttempt).
+    void startAttempt();
+
+    // Up to three passes of local moves over every layer; a pass runs only after one that moved.
+    // Returns the crossing count of the layering they leave.
+    long long run();
+
+  private:
+    struct Choice {
+        int slot = -1;      // the earliest slot of smallest count, or -1 when none beats the current
+        long long gain = 0; // its count minus the current one
+    };
+
+    bool movesInLayer(int k, long long& base);
+    Choice bestSlotBySlots(int x, int i, int k);
+    Choice bestSlotByBlocks(int x, int i, int k);
+    void collectEnds(int k);
+    void moveEnds(int from, int to);
+    std::array<const int*, 2> singles() const; // each side's single ends, by index in the layer
+    void buildPrefixCounts(int k);
+    void addAdjacentLayerTerms(int x, int i, int side);
+    void addHolderTerms(int x, int p, int side);
+
+    // The rank of a node among the layer's nodes other than x.
+    int slotOf(int node) const { return slotWithout(state_.position, currentIndex_, node); }
+
+    OrderingState& state_;
+    OrderingSearch search_;
+    WithinLayerSegments within_;
+    PrefixCounts prefixCounts_;
+    std::vector<LayerVersions::Around> settledAt_; // per layer: the versions around it when no node moved
+
+    struct Holder {
+        int node, offset, count; // a node of the layer and where its ends lie in `ends`
+    };
+    static constexpr int none = -1;
+    struct Side {
+        std::vector<int> single;      // per index in the layer: the one end's position, or none
+        std::vector<int> ends;        // sorted ends of the nodes with several
+        std::vector<Holder> multiple; // those nodes
+        std::vector<int> first;       // per node id: its index in `multiple`, or -1
+    };
+    Side sides_[2]; // the layer above and the layer below
+    SlotDifferences differences_;
+    std::vector<long long> blockSum_, blockFloor_;
+    struct Written {
+        int index;               // of the node at whose slot the difference applies
+        long long sum, negative; // of the differences up to this one, and of their negative parts
+    };
+    std::vector<Written> written_;
+    int currentIndex_ = 0; // index of the node being moved
+};
+
+} // namespace ketterly::ordering
