@@ -291,7 +291,8 @@ TEST_F(TableDetailPaneTest, ForeignKeyActionsIndexesAndClassificationTexts) {
     EXPECT_EQ(
         texts(sheet, Role::classificationDescription),
         std::vector<QString>{"Represents a moment or interval of time - transactions, events, activities"});
-    // Every action reads as SQL writes it, whichever of the two it is.
+    // Every action reads as SQL writes it, whichever of the two it is (in the widest pane, where
+    // none of them needs to be cut short).
     const struct {
         ForeignKeyAction action;
         const char* text;
@@ -304,7 +305,8 @@ TEST_F(TableDetailPaneTest, ForeignKeyActionsIndexesAndClassificationTexts) {
         SCOPED_TRACE(a.text);
         table.foreignKeys[0].onDelete = a.action;
         table.foreignKeys[0].onUpdate = a.action;
-        const std::vector<QString> row = cardUnder(sheetFor(table, *forum), "FOREIGN KEYS").rowTexts.at(0);
+        const std::vector<QString> row =
+            cardUnder(sheetFor(table, *forum, Appearance::light, 400), "FOREIGN KEYS").rowTexts.at(0);
         EXPECT_EQ(row.at(2), QStringLiteral("ON DELETE: ") + a.text);
         EXPECT_EQ(row.at(3), QStringLiteral("ON UPDATE: ") + a.text);
     }
