@@ -79,7 +79,7 @@ struct NodeFonts {
     NodeFont column{ui::monospacedFont(columnNameSize, QFont::Normal)};
     NodeFont keyColumn{ui::monospacedFont(columnNameSize, QFont::DemiBold)};
     NodeFont type{ui::monospacedFont(typeSize, QFont::Medium)};
-    NodeFont badge{ui::badgeFont(ui::BadgeSize::node)};
+    NodeFont badge{ui::BadgeStyle::node().font};
 };
 
 const NodeFonts& nodeFonts() {
@@ -231,7 +231,8 @@ double paintBadges(const NodePaint& paint, const std::vector<ColumnBadge>& badge
         return right;
     QPainter& painter = paint.painter;
     const NodeFont& font = nodeFonts().badge;
-    const QMarginsF padding = ui::badgePadding(ui::BadgeSize::node); // the same on either side
+    const ui::BadgeStyle style = ui::BadgeStyle::node();
+    const QMarginsF padding = style.padding; // the same on either side
     const double height = font.lineHeight() + 2 * padding.top();
     double width = -badgeSpacing;
     for (const auto& badge : badges)
@@ -241,8 +242,8 @@ double paintBadges(const NodePaint& paint, const std::vector<ColumnBadge>& badge
     for (const auto& badge : badges) {
         const ShapedText& text = shaped(font, badge.text, Letters::asWritten);
         const QRectF box(x, centreY - height / 2, text.width + 2 * padding.left(), height);
-        const ui::BadgeColors colors = ui::badgeColors(badge.color, paint.appearance);
-        const QRectF textRect = ui::paintBadge(painter, box, ui::BadgeSize::node, colors);
+        const ui::BadgeColors colors = ui::badgeColors(style, badge.color, paint.appearance);
+        const QRectF textRect = ui::paintBadge(painter, box, style, colors);
         drawShaped(painter, font, text, textRect.left(), centreY, colors.text, paint.vectors);
         x += box.width() + badgeSpacing;
     }

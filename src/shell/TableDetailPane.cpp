@@ -79,12 +79,12 @@ Piece tag(QString text, QFont font, QColor textColor, QColor fill, double padX, 
     return piece;
 }
 
-// A constraint badge in the panes' size.
-Piece badge(const QString& text, ui::NamedColor named, Appearance appearance) {
-    const ui::BadgeColors colors = ui::badgeColors(ui::namedColor(named, appearance), appearance);
-    const QMarginsF padding = ui::badgePadding(ui::BadgeSize::pane);
-    Piece piece = tag(text, ui::badgeFont(ui::BadgeSize::pane), colors.text, colors.fill, padding.left(),
-                      padding.top(), Role::badge);
+// A badge of a column (or of a unique index) in the detail pane's style.
+Piece badge(const QString& text, ui::NamedColor named, Appearance appearance,
+            const ui::BadgeStyle& style = ui::BadgeStyle::detail()) {
+    const ui::BadgeColors colors = ui::badgeColors(style, ui::namedColor(named, appearance), appearance);
+    Piece piece = tag(text, style.font, colors.text, colors.fill, style.padding.left(), style.padding.top(),
+                      Role::badge);
     piece.badge = true;
     return piece;
 }
@@ -293,6 +293,7 @@ class SheetBuilder {
                 item.fill = piece.fill;
                 item.text = shown;
                 item.font = piece.font;
+                item.padding = QMarginsF(piece.padX, piece.padY, piece.padX, piece.padY);
                 continue;
             }
             if (piece.fill.isValid())
@@ -389,7 +390,8 @@ void indexRows(SheetBuilder& builder, const TableSchema& table, Appearance appea
         Line name{{plain(QString::fromStdString(index.name), rowMono(), ui::primaryTextColor(appearance))},
                   6};
         if (index.isUnique)
-            name.pieces.push_back(badge(QStringLiteral("UNIQUE"), ui::NamedColor::orange, appearance));
+            name.pieces.push_back(
+                badge(QStringLiteral("UNIQUE"), ui::NamedColor::orange, appearance, ui::BadgeStyle::unique()));
         QStringList columns;
         for (const std::string& column : index.columns)
             columns << QString::fromStdString(column);
@@ -418,7 +420,8 @@ void paintItem(QPainter& painter, const SheetItem& item) {
         ui::drawSymbol(painter, item.symbol, item.rect, item.color);
         return;
     case Kind::badge:
-        ui::paintBadge(painter, item.rect, ui::BadgeSize::pane, {item.fill, item.color}, item.text);
+        ui::paintBadge(painter, item.rect, ui::BadgeStyle{item.font, item.padding}, {item.fill, item.color},
+                       item.text);
         return;
     case Kind::roundedRect:
         painter.setPen(Qt::NoPen);

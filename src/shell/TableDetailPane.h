@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMarginsF>
 #include <QRectF>
 #include <string>
 #include <vector>
@@ -57,7 +58,8 @@ struct SheetItem {
     QRectF rect;
     QColor color; // text, symbol, fill or line colour
     QColor stroke;
-    QColor fill; // a badge's tag
+    QColor fill;        // a badge's tag
+    QMarginsF padding;  // between a badge's tag and its text
     double radius = 0;
     QString text;
     QFont font;

@@ -312,30 +312,36 @@ TEST_F(TableDetailPaneTest, ForeignKeyActionsIndexesAndClassificationTexts) {
     }
 }
 
-TEST_F(TableDetailPaneTest, BadgesAreTheSharedConstraintBadgesInEitherAppearance) {
+// A column's badges: its colour at 0.15 behind its colour (light) or at 0.3 behind white (dark), in
+// 9-point semibold padded 5 × 2. An index's UNIQUE: orange at 0.2 behind orange in both, padded 4 × 1.
+TEST_F(TableDetailPaneTest, BadgesTakeTheirColoursAndPaddingByKind) {
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        const bool dark = appearance == Appearance::dark;
         const DetailSheet sheet = sheetFor(tableNamed(*forum, "users"), *forum, appearance);
-        const auto find = [&](const QString& text) {
-            return std::find_if(sheet.items.begin(), sheet.items.end(),
-                                [&](const SheetItem& item) { return item.text == text; });
-        };
-        // A primary key's badge, a foreign key's, and an index's UNIQUE look alike but for the colour.
+        const QColor orange = ui::namedColor(ui::NamedColor::orange, appearance);
+        const QColor purple = ui::namedColor(ui::NamedColor::purple, appearance);
         const struct {
             QString text;
-            ui::NamedColor color;
-        } badges[] = {{"PRIMARY KEY", ui::NamedColor::orange},
-                      {"FOREIGN KEY", ui::NamedColor::purple},
-                      {"UNIQUE", ui::NamedColor::orange}};
+            QColor fill;
+            QColor color;
+            double padX;
+        } badges[] = {
+            {"PRIMARY KEY", ui::withOpacity(orange, dark ? 0.3 : 0.15), dark ? QColor(Qt::white) : orange, 5},
+            {"FOREIGN KEY", ui::withOpacity(purple, dark ? 0.3 : 0.15), dark ? QColor(Qt::white) : purple, 5},
+            {"UNIQUE", ui::withOpacity(orange, 0.2), orange, 4}};
         for (const auto& b : badges) {
-            const auto item = find(b.text);
-            ASSERT_NE(item, sheet.items.end()) << b.text.toStdString();
+            SCOPED_TRACE(b.text.toStdString());
+            const auto item = std::find_if(sheet.items.begin(), sheet.items.end(),
+                                           [&](const SheetItem& item) { return item.text == b.text; });
+            ASSERT_NE(item, sheet.items.end());
             EXPECT_EQ(item->kind, Kind::badge);
             EXPECT_EQ(item->role, Role::badge);
-            const ui::BadgeColors colors = ui::badgeColors(ui::namedColor(b.color, appearance), appearance);
-            EXPECT_EQ(item->fill, colors.fill);
-            EXPECT_EQ(item->color, colors.text);
-            EXPECT_EQ(item->font, ui::badgeFont(ui::BadgeSize::pane));
+            EXPECT_EQ(item->fill, b.fill);
+            EXPECT_EQ(item->color, b.color);
+            EXPECT_EQ(item->font.pixelSize(), 9);
+            EXPECT_EQ(item->font.weight(), QFont::DemiBold);
+            EXPECT_NEAR(item->rect.width(), QFontMetricsF(item->font).horizontalAdvance(b.text) + 2 * b.padX, 0.01);
         }
     }
 }

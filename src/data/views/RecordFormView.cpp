@@ -63,9 +63,8 @@ class FormBuilder {
         name->setObjectName(QStringLiteral("fieldName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         nameLine->addWidget(name, 1, Qt::AlignVCenter);
-        auto* type =
-            new PaneLabel(QString::fromStdString(column.type), ui::systemFont(9, QFont::Medium), primary());
-        type->setFill(ui::withOpacity(secondary(), 0.15), 3, 4, 2);
+        auto* type = new BadgeLabel(QString::fromStdString(column.type), ui::BadgeStyle::record(QFont::Medium),
+                                    {ui::withOpacity(secondary(), 0.15), primary()});
         type->setObjectName(QStringLiteral("typeBadge"));
         nameLine->addWidget(type, 0, Qt::AlignVCenter);
         // SQL's own abbreviations, the same in every language.
@@ -89,7 +88,8 @@ class FormBuilder {
     }
 
     BadgeLabel* badge(const QString& role, const QString& text, ui::NamedColor color) {
-        auto* label = new BadgeLabel(text, named(color), appearance_);
+        const ui::BadgeStyle style = ui::BadgeStyle::record(QFont::Bold);
+        auto* label = new BadgeLabel(text, style, ui::badgeColors(style, named(color), appearance_));
         label->setObjectName(role);
         return label;
     }

@@ -85,13 +85,13 @@ void PaneLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-BadgeLabel::BadgeLabel(const QString& text, const QColor& color, Appearance appearance, QWidget* parent)
-    : QLabel(parent), colors_(ui::badgeColors(color, appearance)) {
+BadgeLabel::BadgeLabel(const QString& text, const ui::BadgeStyle& style, const ui::BadgeColors& colors,
+                       QWidget* parent)
+    : QLabel(parent), style_(style), colors_(colors) {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setFont(ui::badgeFont(ui::BadgeSize::pane));
-    const QMarginsF padding = ui::badgePadding(ui::BadgeSize::pane);
-    setContentsMargins(padding.toMargins());
+    setFont(style.font);
+    setContentsMargins(style.padding.toMargins());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -99,7 +99,7 @@ void BadgeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    ui::paintBadge(painter, QRectF(rect()), ui::BadgeSize::pane, colors_, text());
+    ui::paintBadge(painter, QRectF(rect()), style_, colors_, text());
 }
 
 RoundedBox::RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent)

@@ -65,16 +65,18 @@ class PaneLabel : public QLabel {
     double radius_ = 0;
 };
 
-// A constraint badge: ui::paintBadge's tag and text in the panes' size.
+// A badge as a widget: ui::paintBadge's tag and text in `style`.
 class BadgeLabel : public QLabel {
   public:
-    BadgeLabel(const QString& text, const QColor& color, Appearance appearance, QWidget* parent = nullptr);
+    BadgeLabel(const QString& text, const ui::BadgeStyle& style, const ui::BadgeColors& colors,
+               QWidget* parent = nullptr);
     const ui::BadgeColors& colors() const { return colors_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    ui::BadgeStyle style_;
     ui::BadgeColors colors_;
 };
 

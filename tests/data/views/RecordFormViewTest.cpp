@@ -249,7 +249,9 @@ TEST_F(RecordForm, ALastColumnThatIsBothKeysShowsBothBadgesAndNoDivider) {
     EXPECT_EQ(stack->itemAt(2)->widget(), last);
 }
 
-TEST_F(RecordForm, KeyBadgesAreTheSharedConstraintBadgesInEitherAppearance) {
+// The type on the secondary colour at 0.15 in medium letters; PK in orange and FK in blue, bold, on
+// their colour at 0.2; the same in both appearances, padded 4 × 2.
+TEST_F(RecordForm, BadgesKeepTheirColoursInEitherAppearance) {
     const LoadedTable loaded =
         load("CREATE TABLE target(key INTEGER PRIMARY KEY);"
              "CREATE TABLE link(a INTEGER PRIMARY KEY, b INTEGER REFERENCES target(key));"
@@ -265,18 +267,25 @@ TEST_F(RecordForm, KeyBadgesAreTheSharedConstraintBadgesInEitherAppearance) {
         QPalette palette = form->palette();
         palette.setColor(QPalette::Window, a.window);
         form->setPalette(palette);
+        const QColor orange = ui::namedColor(ui::NamedColor::orange, a.appearance);
+        const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
         const struct {
             const char* name;
-            ui::NamedColor color;
-        } badges[] = {{"primaryKeyBadge", ui::NamedColor::orange}, {"foreignKeyBadge", ui::NamedColor::blue}};
+            QColor fill;
+            QColor text;
+            QFont::Weight weight;
+        } badges[] = {{"typeBadge", ui::withOpacity(ui::secondaryTextColor(a.appearance), 0.15),
+                       ui::primaryTextColor(a.appearance), QFont::Medium},
+                      {"primaryKeyBadge", ui::withOpacity(orange, 0.2), orange, QFont::Bold},
+                      {"foreignKeyBadge", ui::withOpacity(blue, 0.2), blue, QFont::Bold}};
         for (const auto& b : badges) {
             const auto* badge = form->findChild<views::BadgeLabel*>(b.name);
             ASSERT_TRUE(badge) << b.name;
-            const ui::BadgeColors expected =
-                ui::badgeColors(ui::namedColor(b.color, a.appearance), a.appearance);
-            EXPECT_EQ(badge->colors().fill, expected.fill) << b.name;
-            EXPECT_EQ(badge->colors().text, expected.text) << b.name;
-            EXPECT_EQ(badge->font(), ui::badgeFont(ui::BadgeSize::pane)) << b.name;
+            EXPECT_EQ(badge->colors().fill, b.fill) << b.name;
+            EXPECT_EQ(badge->colors().text, b.text) << b.name;
+            EXPECT_EQ(badge->font().pixelSize(), 9) << b.name;
+            EXPECT_EQ(badge->font().weight(), b.weight) << b.name;
+            EXPECT_EQ(badge->contentsMargins(), QMargins(4, 2, 4, 2)) << b.name;
         }
     }
 }
