@@ -85,7 +85,8 @@ inline void writeShapedDatabase(const std::string& path, int tables, std::uint64
         sql += "CREATE TABLE " + quoted(table.name) + " (";
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const ColumnSchema& column = table.columns[c];
-            sql += (c ? ", " : "") + quoted(column.name) + " " + column.type + (column.isPrimaryKey ? " PRIMARY KEY" : "");
+            sql += (c ? ", " : "") + quoted(column.name) + " " + column.type +
+                   (column.isPrimaryKey ? " PRIMARY KEY" : "");
         }
         for (const ForeignKeyInfo& key : table.foreignKeys)
             sql += ", FOREIGN KEY (" + quoted(key.fromColumn) + ") REFERENCES " + quoted(key.toTable) + " (" +

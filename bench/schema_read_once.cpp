@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argc != 2 || command.starts_with("--")) {
-            std::fprintf(stderr, "usage: schema_read_once DB | --generate N DB | --generate-shaped N DB | --count DB\n");
+            std::fprintf(
+                stderr,
+                "usage: schema_read_once DB | --generate N DB | --generate-shaped N DB | --count DB\n");
             return 2;
         }
         const SchemaLoader loader(argv[1], LayoutConfiguration{});

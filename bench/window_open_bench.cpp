@@ -80,8 +80,8 @@ Run openOnce(AppState& state, MainWindow& window, const QString& path) {
         }
     });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    const auto ready = QObject::connect(&state, &AppState::openFinished,
-                                        [&] { run.readyMs = clock.nsecsElapsed() / 1e6; });
+    const auto ready =
+        QObject::connect(&state, &AppState::openFinished, [&] { run.readyMs = clock.nsecsElapsed() / 1e6; });
     clock.start();
     sinceTick.start();
     ticks.start();
@@ -132,11 +132,12 @@ int main(int argc, char** argv) {
         paints.push_back(run.firstPaintMs);
         stalls.push_back(run.longestStallMs);
     }
-    std::printf("open request to first painted diagram, %d tables: median %.1f ms (%.1f to %.1f)\n", tableCount,
-                median(paints), *std::min_element(paints.begin(), paints.end()),
+    std::printf("open request to first painted diagram, %d tables: median %.1f ms (%.1f to %.1f)\n",
+                tableCount, median(paints), *std::min_element(paints.begin(), paints.end()),
                 *std::max_element(paints.begin(), paints.end()));
     std::printf("longest UI-thread stall during an open: median %.1f ms (%.1f to %.1f)\n", median(stalls),
-                *std::min_element(stalls.begin(), stalls.end()), *std::max_element(stalls.begin(), stalls.end()));
+                *std::min_element(stalls.begin(), stalls.end()),
+                *std::max_element(stalls.begin(), stalls.end()));
 
     // The Export button: the drawing and its preview are made on the UI thread before the sheet shows.
     std::vector<double> sheets;
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
         window.exportSheet()->close();
         QApplication::processEvents();
     }
-    std::printf("Export button to the sheet with its preview: median %.1f ms (%.1f to %.1f)\n", median(sheets),
-                *std::min_element(sheets.begin(), sheets.end()), *std::max_element(sheets.begin(), sheets.end()));
+    std::printf("Export button to the sheet with its preview: median %.1f ms (%.1f to %.1f)\n",
+                median(sheets), *std::min_element(sheets.begin(), sheets.end()),
+                *std::max_element(sheets.begin(), sheets.end()));
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

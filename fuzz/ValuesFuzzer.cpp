@@ -6,7 +6,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,8 +37,9 @@ DatabaseValue makeValue(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t kind = take<std::uint8_t>(data, size);
     static const QLocale systemLocale;
     const std::size_t locale = kind / 5;
-    QLocale::setDefault(locale == 0 || locale > std::size(locales) ? systemLocale
-                                                                   : QLocale(QString::fromLatin1(locales[locale - 1])));
+    QLocale::setDefault(locale == 0 || locale > std::size(locales)
+                            ? systemLocale
+                            : QLocale(QString::fromLatin1(locales[locale - 1])));
     switch (kind % 5) {
     case 0:
         return DatabaseValue::integer(take<std::int64_t>(data, size));

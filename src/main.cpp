@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 

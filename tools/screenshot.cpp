@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QPalette>
 #include <QSignalSpy>
-#include <QTest>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>

@@ -187,7 +187,8 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         err += "ketterly: unknown export format\n";
         return 2;
     }
-    const auto written = writeExportFile(ExportDrawing(*state.schema(), commandLine.appearance), *format, target);
+    const auto written =
+        writeExportFile(ExportDrawing(*state.schema(), commandLine.appearance), *format, target);
     if (!written) {
         err += written.error().message.toStdString() + "\n";
         return 1;

@@ -168,7 +168,6 @@ std::optional<Instant> dateValue(const DatabaseValue& value);
 // digits that fit; nothing else.
 std::optional<std::int64_t> referencedValue(const DatabaseValue& value);
 
-
 } // namespace ketterly
 
 template <> struct std::hash<ketterly::DatabaseValue> {

@@ -34,7 +34,8 @@ class PreviewView : public QWidget {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         painter.setClipPath(shape);
-        painter.fillRect(rect(), ui::withOpacity(ui::namedColor(ui::NamedColor::gray, ui::appearanceOf(palette())), 0.10));
+        painter.fillRect(
+            rect(), ui::withOpacity(ui::namedColor(ui::NamedColor::gray, ui::appearanceOf(palette())), 0.10));
         painter.drawImage(QRectF(rect()), image_);
     }
 
@@ -44,8 +45,8 @@ class PreviewView : public QWidget {
 
 } // namespace
 
-ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing, std::optional<std::string> fileName,
-                                 QWidget* parent)
+ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
+                                 std::optional<std::string> fileName, QWidget* parent)
     : QDialog(parent), drawing_(std::move(drawing)), fileName_(std::move(fileName)) {
     setWindowTitle(tr("Export Diagram"));
     setWindowModality(Qt::WindowModal);
@@ -83,7 +84,8 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing, s
         formats_->addButton(button, static_cast<int>(format));
     }
     formatLabel->setBuddy(formats_->button(static_cast<int>(format_)));
-    connect(formats_, &QButtonGroup::idClicked, this, [this](int id) { format_ = static_cast<ExportFormat>(id); });
+    connect(formats_, &QButtonGroup::idClicked, this,
+            [this](int id) { format_ = static_cast<ExportFormat>(id); });
     formatRow->addWidget(segments);
     layout->addLayout(formatRow);
     layout->setAlignment(formatRow, Qt::AlignHCenter);

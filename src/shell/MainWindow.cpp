@@ -149,11 +149,14 @@ QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
                 canvas_->animateView(zoom, state_.panOffset(), response, damping);
             });
     connect(controls_, &ZoomControlsView::marqueeToggled, canvas_, &ERDCanvasView::setMarqueeZoomActive);
-    connect(canvas_, &ERDCanvasView::marqueeZoomActiveChanged, controls_, &ZoomControlsView::setMarqueeZoomActive);
+    connect(canvas_, &ERDCanvasView::marqueeZoomActiveChanged, controls_,
+            &ZoomControlsView::setMarqueeZoomActive);
     connect(controls_, &ZoomControlsView::fitRequested, canvas_, &ERDCanvasView::requestFitToView);
-    connect(controls_, &ZoomControlsView::resetRequested, canvas_,
-            [this] { canvas_->animateView(1.0, {0, 0}, resetResponse, resetDamping); });
-    connect(&state_, &AppState::zoomLevelChanged, controls_, [this] { controls_->setZoomLevel(state_.zoomLevel()); });
+    connect(controls_, &ZoomControlsView::resetRequested, canvas_, [this] {
+        canvas_->animateView(1.0, {0, 0}, resetResponse, resetDamping);
+    });
+    connect(&state_, &AppState::zoomLevelChanged, controls_,
+            [this] { controls_->setZoomLevel(state_.zoomLevel()); });
     return area;
 }
 
@@ -287,7 +290,8 @@ void MainWindow::applyAppearance() {
     openFolderItem_->setIcon(ui::symbolIcon("swift", symbols));
     openButton_->setIcon(ui::symbolIcon("folder", symbols));
     exportAction_->setIcon(ui::symbolIcon("square.and.arrow.up", symbols));
-    viewModes_->button(static_cast<int>(ViewMode::erd))->setIcon(ui::symbolIcon("rectangle.connected.to.line.below", symbols));
+    viewModes_->button(static_cast<int>(ViewMode::erd))
+        ->setIcon(ui::symbolIcon("rectangle.connected.to.line.below", symbols));
     viewModes_->button(static_cast<int>(ViewMode::data))->setIcon(ui::symbolIcon("tablecells", symbols));
 }
 
@@ -324,7 +328,8 @@ void MainWindow::makeMenus() {
 
     // The view mode from the keyboard, as the picker offers it.
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    const std::pair<ViewMode, QString> modes[] = {{ViewMode::erd, tr("Diagram")}, {ViewMode::data, tr("Data")}};
+    const std::pair<ViewMode, QString> modes[] = {{ViewMode::erd, tr("Diagram")},
+                                                  {ViewMode::data, tr("Data")}};
     for (const auto& [mode, text] : modes) {
         QAction* item = view->addAction(text);
         item->setShortcut(QKeySequence(Qt::CTRL | (mode == ViewMode::erd ? Qt::Key_1 : Qt::Key_2)));
@@ -360,7 +365,8 @@ void MainWindow::showSelection() {
         // The pane opens at its ideal width, taken from the canvas.
         const int total = detailSplit_->width();
         detailPane_->show();
-        detailSplit_->setSizes({std::max(0, total - TableDetailPane::idealWidth), TableDetailPane::idealWidth});
+        detailSplit_->setSizes(
+            {std::max(0, total - TableDetailPane::idealWidth), TableDetailPane::idealWidth});
     }
 }
 
@@ -368,9 +374,10 @@ void MainWindow::showError() {
     const auto& message = state_.errorMessage();
     if (!message)
         return;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Error"),
-                                  message->empty() ? tr("An unknown error occurred") : QString::fromStdString(*message),
-                                  QMessageBox::Ok, this);
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, tr("Error"),
+                        message->empty() ? tr("An unknown error occurred") : QString::fromStdString(*message),
+                        QMessageBox::Ok, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this] { state_.setErrorMessage(std::nullopt); });
     alert->open();
@@ -444,8 +451,8 @@ void MainWindow::placeZoomControls() {
     auto* area = static_cast<QWidget*>(controls_->parent());
     canvas_->setGeometry(area->rect());
     const QSize size = controls_->sizeHint();
-    controls_->setGeometry(area->width() - size.width() - controlsInset, area->height() - size.height() - controlsInset,
-                           size.width(), size.height());
+    controls_->setGeometry(area->width() - size.width() - controlsInset,
+                           area->height() - size.height() - controlsInset, size.width(), size.height());
     controls_->raise();
 }
 

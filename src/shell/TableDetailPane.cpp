@@ -390,8 +390,8 @@ void indexRows(SheetBuilder& builder, const TableSchema& table, Appearance appea
         Line name{{plain(QString::fromStdString(index.name), rowMono(), ui::primaryTextColor(appearance))},
                   6};
         if (index.isUnique)
-            name.pieces.push_back(
-                badge(QStringLiteral("UNIQUE"), ui::NamedColor::orange, appearance, ui::BadgeStyle::unique()));
+            name.pieces.push_back(badge(QStringLiteral("UNIQUE"), ui::NamedColor::orange, appearance,
+                                        ui::BadgeStyle::unique()));
         QStringList columns;
         for (const std::string& column : index.columns)
             columns << QString::fromStdString(column);

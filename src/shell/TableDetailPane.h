@@ -58,8 +58,8 @@ struct SheetItem {
     QRectF rect;
     QColor color; // text, symbol, fill or line colour
     QColor stroke;
-    QColor fill;        // a badge's tag
-    QMarginsF padding;  // between a badge's tag and its text
+    QColor fill;       // a badge's tag
+    QMarginsF padding; // between a badge's tag and its text
     double radius = 0;
     QString text;
     QFont font;

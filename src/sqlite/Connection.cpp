@@ -255,8 +255,7 @@ std::optional<Connection> openForReading(const std::string& path) {
         if (auto connection = Connection::open(path, OpenMode::readOnly))
             return std::move(connection).value();
     }
-    if (auto connection =
-            Connection::open(immutableUri(path), OpenMode::readOnly, NameKind::uri))
+    if (auto connection = Connection::open(immutableUri(path), OpenMode::readOnly, NameKind::uri))
         return std::move(connection).value();
     if (auto connection = Connection::open(path, OpenMode::readOnly))
         return std::move(connection).value();

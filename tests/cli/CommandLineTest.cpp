@@ -1,9 +1,9 @@
 #include "support/TestDatabase.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImage>
 #include <QProcess>
 #include <algorithm>
 #include <filesystem>
@@ -345,8 +345,9 @@ TEST(CommandLine, TheSampleModelsFolderOpens) {
 TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
     TempDir dir;
     const std::string db = dir.file("shop.db");
-    test::runSql(db, "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
-                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id));");
+    test::runSql(
+        db, "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+            "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id));");
     // No display of any kind, and no platform chosen: export must not need one.
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -363,8 +364,8 @@ TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
                    {"shop.svg", "dark", "<?xml"}};
     for (const auto& o : outputs) {
         SCOPED_TRACE(o.file);
-        process.start(KETTERLY_BINARY, {"--export", q(dir.file(o.file)), "--appearance", o.appearance, "--seed", "3",
-                                        q(db)});
+        process.start(KETTERLY_BINARY,
+                      {"--export", q(dir.file(o.file)), "--appearance", o.appearance, "--seed", "3", q(db)});
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         EXPECT_EQ(process.readAllStandardError(), "");
@@ -376,7 +377,8 @@ TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
     // A destination that cannot be written: status 1 and one line saying why.
     const ProcessRun failed = runKetterly({"--export", q(dir.file("shop.db/inside.png")), q(db)});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.err.starts_with("The diagram could not be saved as \u201cinside.png\u201d: ")) << failed.err;
+    EXPECT_TRUE(failed.err.starts_with("The diagram could not be saved as \u201cinside.png\u201d: "))
+        << failed.err;
     EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     // A database that cannot be read fails as --json does.
     const ProcessRun missing = runKetterly({"--export", q(dir.file("out.png")), q(dir.file("missing.db"))});

@@ -12,8 +12,8 @@
 #include <sqlite3.h>
 
 using namespace ketterly;
-using ketterly::test::TempDir;
 using ketterly::test::tableNamed;
+using ketterly::test::TempDir;
 
 namespace {
 

@@ -22,12 +22,13 @@ using ketterly::test::TempDir;
 namespace {
 
 // Three tables in a chain and one on its own; names that must survive into the files' text.
-constexpr const char* shopSql = "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
-                                "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER "
-                                "REFERENCES customers(id), placed_at TEXT);"
-                                "CREATE TABLE order_items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES "
-                                "orders(id), quantity INTEGER);"
-                                "CREATE TABLE warehouses(id INTEGER PRIMARY KEY, city TEXT);";
+constexpr const char* shopSql =
+    "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+    "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER "
+    "REFERENCES customers(id), placed_at TEXT);"
+    "CREATE TABLE order_items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES "
+    "orders(id), quantity INTEGER);"
+    "CREATE TABLE warehouses(id INTEGER PRIMARY KEY, city TEXT);";
 const char* const shopTables[] = {"customers", "orders", "order_items", "warehouses"};
 
 // Runs a poppler tool and returns its standard output.
@@ -79,7 +80,8 @@ TEST_F(DiagramExportTest, RasterFilesAreTwiceTheDrawingInPixelsOnTheAppearancesB
                  {ExportFormat::jpeg, Appearance::light, 245, 2},
                  {ExportFormat::jpeg, Appearance::dark, 31, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(exportFormatText(c.format).toStdString() + (c.appearance == Appearance::dark ? " dark" : " light"));
+        SCOPED_TRACE(exportFormatText(c.format).toStdString() +
+                     (c.appearance == Appearance::dark ? " dark" : " light"));
         const ExportDrawing drawing(schema, c.appearance);
         const QString path = out("shop." + exportFormatExtension(c.format));
         ASSERT_TRUE(writeExportFile(drawing, c.format, path));
@@ -113,7 +115,8 @@ TEST_F(DiagramExportTest, APdfIsOneVectorPageOfTheDrawingsSizeAndHoldsTheNames) 
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, path));
     const QString info = run("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-    const QRegularExpressionMatch page = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+    const QRegularExpressionMatch page =
+        QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
     ASSERT_TRUE(page.hasMatch()) << info.toStdString();
     EXPECT_NEAR(page.captured(1).toDouble(), drawing.size().width(), 1);
     EXPECT_NEAR(page.captured(2).toDouble(), drawing.size().height(), 1);
@@ -158,9 +161,10 @@ TEST_F(DiagramExportTest, NamesAndFormats) {
     const struct {
         const char* path;
         std::optional<ExportFormat> format;
-    } files[] = {{"a.png", ExportFormat::png}, {"a.JPG", ExportFormat::jpeg}, {"dir.v2/a.jpeg", ExportFormat::jpeg},
-                 {"a.Pdf", ExportFormat::pdf}, {"a.svg", ExportFormat::svg},   {"a.tiff", std::nullopt},
-                 {"png", std::nullopt}};
+    } files[] = {
+        {"a.png", ExportFormat::png}, {"a.JPG", ExportFormat::jpeg}, {"dir.v2/a.jpeg", ExportFormat::jpeg},
+        {"a.Pdf", ExportFormat::pdf}, {"a.svg", ExportFormat::svg},  {"a.tiff", std::nullopt},
+        {"png", std::nullopt}};
     for (const auto& f : files)
         EXPECT_EQ(exportFormatForFile(f.path), f.format) << f.path;
 }

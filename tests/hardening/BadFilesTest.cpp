@@ -2,7 +2,6 @@
 // an error text, never a crash or a hang, and the file the user chose is left exactly as it was.
 
 #include "app/AppState.h"
-
 #include "support/TestDatabase.h"
 
 #include <QProcess>
@@ -106,8 +105,8 @@ TEST_F(BadFilesTest, TruncationsAtManyOffsets) {
     const std::string whole = writeRealDatabase(dir.file("real.db"));
     ASSERT_GT(whole.size(), 40u * 1024);
     // Inside the header, at page edges and off them, and everything in between at a prime step.
-    std::vector<std::size_t> offsets = {0, 1, 15, 16, 17, 99, 100, 101, 511, 1023, 1024, 1025, 2048,
-                                        whole.size() - 1};
+    std::vector<std::size_t> offsets = {0,   1,   15,   16,   17,   99,   100,
+                                        101, 511, 1023, 1024, 1025, 2048, whole.size() - 1};
     for (std::size_t offset = 3000; offset < whole.size(); offset += 997)
         offsets.push_back(offset);
     for (std::size_t offset : offsets)
@@ -184,8 +183,8 @@ TEST_F(BadFilesTest, ModelsFoldersWithSymbolicLinkLoops) {
     const std::string folder = dir.file("Loops");
     fs::create_directory(folder);
     test::writeFile(folder + "/Trip.swift", "@Model class Trip {\n    var name: String\n}\n");
-    fs::create_directory_symlink(".", folder + "/again");           // a subfolder: never entered
-    fs::create_symlink("Two.swift", folder + "/One.swift");          // each names the other
+    fs::create_directory_symlink(".", folder + "/again");   // a subfolder: never entered
+    fs::create_symlink("Two.swift", folder + "/One.swift"); // each names the other
     fs::create_symlink("One.swift", folder + "/Two.swift");
     const std::string trip = test::readFile(folder + "/Trip.swift");
 

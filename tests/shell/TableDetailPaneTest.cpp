@@ -341,7 +341,8 @@ TEST_F(TableDetailPaneTest, BadgesTakeTheirColoursAndPaddingByKind) {
             EXPECT_EQ(item->color, b.color);
             EXPECT_EQ(item->font.pixelSize(), 9);
             EXPECT_EQ(item->font.weight(), QFont::DemiBold);
-            EXPECT_NEAR(item->rect.width(), QFontMetricsF(item->font).horizontalAdvance(b.text) + 2 * b.padX, 0.01);
+            EXPECT_NEAR(item->rect.width(), QFontMetricsF(item->font).horizontalAdvance(b.text) + 2 * b.padX,
+                        0.01);
         }
     }
 }

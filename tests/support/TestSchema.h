@@ -6,7 +6,6 @@
 #include "model/DatabaseSchema.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -33,13 +33,14 @@ struct WholeBlob {
 
 // Reads the whole blob of `column` in row `rowId` of `table` from `databaseFile`, off the UI thread.
 // A value that reads differently from `expected` now is not the one shown, and is refused.
-QFuture<WholeBlob> readWholeBlob(const std::string& databaseFile, const TableSchema& table, std::int64_t rowId,
-                                 const std::string& column, const DatabaseValue::Blob& expected);
+QFuture<WholeBlob> readWholeBlob(const std::string& databaseFile, const TableSchema& table,
+                                 std::int64_t rowId, const std::string& column,
+                                 const DatabaseValue::Blob& expected);
 
 // How a view asks for a whole blob: the data viewer's readWholeBlob, or any other source.
-using WholeBlobReader = std::function<QFuture<WholeBlob>(const TableSchema& table, std::int64_t rowId,
-                                                         const std::string& column,
-                                                         const DatabaseValue::Blob& expected)>;
+using WholeBlobReader =
+    std::function<QFuture<WholeBlob>(const TableSchema& table, std::int64_t rowId, const std::string& column,
+                                     const DatabaseValue::Blob& expected)>;
 
 class DataViewer : public QObject {
     Q_OBJECT
@@ -104,9 +105,9 @@ class DataViewer : public QObject {
     void setLoadGate(std::function<void(const std::string& table)> gate) { gate_ = std::move(gate); }
 
   signals:
-    void rowsChanged();      // rows, filtered rows or the load-more offer
+    void rowsChanged(); // rows, filtered rows or the load-more offer
     void selectionChanged();
-    void statusChanged();    // loading, error, counts
+    void statusChanged(); // loading, error, counts
     void searchTextChanged();
     void historyChanged();
 

@@ -63,8 +63,9 @@ class FormBuilder {
         name->setObjectName(QStringLiteral("fieldName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         nameLine->addWidget(name, 1, Qt::AlignVCenter);
-        auto* type = new BadgeLabel(QString::fromStdString(column.type), ui::BadgeStyle::record(QFont::Medium),
-                                    {ui::withOpacity(secondary(), 0.15), primary()});
+        auto* type =
+            new BadgeLabel(QString::fromStdString(column.type), ui::BadgeStyle::record(QFont::Medium),
+                           {ui::withOpacity(secondary(), 0.15), primary()});
         type->setObjectName(QStringLiteral("typeBadge"));
         nameLine->addWidget(type, 0, Qt::AlignVCenter);
         // SQL's own abbreviations, the same in every language.

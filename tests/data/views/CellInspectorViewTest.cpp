@@ -96,7 +96,8 @@ TEST_F(CellInspector, InfoCardDescribesTheColumnAndFollowsItsKey) {
     EXPECT_EQ(textNamed(view->findChild<QAbstractButton*>("followKeyButton"), "followDetail"),
               "customers where id = -3");
     view->setCell(loaded.table, loaded.rows[0], "id");
-    EXPECT_EQ(infoRows(*view), (QStringList{"Field: id", "Row ID: #5", "Type: INTEGER", "Constraint: PRIMARY KEY"}));
+    EXPECT_EQ(infoRows(*view),
+              (QStringList{"Field: id", "Row ID: #5", "Type: INTEGER", "Constraint: PRIMARY KEY"}));
     EXPECT_FALSE(view->findChild<QAbstractButton*>("followKeyButton"));
 
     // A column the table does not have: only the field and the row, and a null value.
@@ -145,7 +146,8 @@ TEST_F(CellInspector, NumbersLargeWithTheirRawScientificAndDateReadings) {
         EXPECT_EQ(textsNamed(view.get(), "rawValue"), integer ? QStringList{c.raw} : QStringList{});
         EXPECT_EQ(textsNamed(view.get(), "scientificValue"),
                   *c.scientific ? QStringList{c.scientific} : QStringList{});
-        EXPECT_EQ(textsNamed(view.get(), "timestampDate"), *c.timestamp ? QStringList{c.timestamp} : QStringList{});
+        EXPECT_EQ(textsNamed(view.get(), "timestampDate"),
+                  *c.timestamp ? QStringList{c.timestamp} : QStringList{});
     }
 }
 
@@ -204,18 +206,16 @@ TEST_F(CellInspector, BlobsShowTheirSizeAndADumpOfTheirFirstBytesOnly) {
 }
 
 TEST_F(CellInspector, CopiesTextsAndNumbersAsPlainText) {
-    const LoadedTable loaded = load("CREATE TABLE t(id INTEGER PRIMARY KEY, i, r, s, n);"
-                                    "INSERT INTO t VALUES (1, -1234567, 0.1, 'Zürich ' || char(10) || '<b>', NULL);",
-                                    "t");
+    const LoadedTable loaded =
+        load("CREATE TABLE t(id INTEGER PRIMARY KEY, i, r, s, n);"
+             "INSERT INTO t VALUES (1, -1234567, 0.1, 'Zürich ' || char(10) || '<b>', NULL);",
+             "t");
     const struct {
         const char* column;
         QString copied;
     } cases[] = {
-        {"i", "-1234567"},
-        {"r", "0.1"},
-        {"s", QString::fromUtf8("Zürich \n<b>")},
-        {"n", "NULL"},
-        {"missing", "NULL"},
+        {"i", "-1234567"}, {"r", "0.1"},        {"s", QString::fromUtf8("Zürich \n<b>")},
+        {"n", "NULL"},     {"missing", "NULL"},
     };
     auto view = inspect(loaded, "i");
     for (const auto& c : cases) {
@@ -275,7 +275,8 @@ TEST_F(CellInspector, ATextOfMegabytesShowsItsStartAndCopiesWhole) {
     auto view = inspect(loaded, "v");
     EXPECT_EQ(textNamed(view.get(), "characterCount"), "10485763 characters");
     EXPECT_EQ(textAreaText(*view, "textValue").size(), 100'000);
-    EXPECT_EQ(textNamed(view.get(), "cutNote"), "Showing the first 100,000 characters; copying takes the whole text.");
+    EXPECT_EQ(textNamed(view.get(), "cutNote"),
+              "Showing the first 100,000 characters; copying takes the whole text.");
     EXPECT_TRUE(clickCopy(*view));
     const QString copied = QApplication::clipboard()->text();
     EXPECT_EQ(copied.size(), 10485763);

@@ -48,7 +48,8 @@ LoadedTable SideViewsTest::load(const std::string& sql, const std::string& table
         ADD_FAILURE() << connection.error().description();
         return loaded;
     }
-    auto rows = service.fetchRows(*connection, loaded.table.name, loaded.table.columns, DataService::pageSize, 0);
+    auto rows =
+        service.fetchRows(*connection, loaded.table.name, loaded.table.columns, DataService::pageSize, 0);
     if (!rows) {
         ADD_FAILURE() << rows.error().description();
         return loaded;
@@ -58,8 +59,10 @@ LoadedTable SideViewsTest::load(const std::string& sql, const std::string& table
 }
 
 LoadedTable SideViewsTest::oneValue(const std::string& type, const std::string& literal) {
-    LoadedTable loaded = load("CREATE TABLE t(id INTEGER PRIMARY KEY, v " + type + ");"
-                              "INSERT INTO t VALUES (1, " + literal + ");",
+    LoadedTable loaded = load("CREATE TABLE t(id INTEGER PRIMARY KEY, v " + type +
+                                  ");"
+                                  "INSERT INTO t VALUES (1, " +
+                                  literal + ");",
                               "t");
     EXPECT_EQ(loaded.rows.size(), 1u);
     return loaded;

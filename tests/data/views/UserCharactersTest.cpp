@@ -5,9 +5,9 @@
 using namespace ketterly;
 
 TEST(UserCharacters, CountAndCutByWhatAReaderSees) {
-    const QString accented = QString::fromUtf8("e\u0301");                 // e + combining acute
+    const QString accented = QString::fromUtf8("e\u0301"); // e + combining acute
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one emoji
-    const QString flag = QString::fromUtf8("\U0001F1E9\U0001F1EA");        // two regional indicators
+    const QString flag = QString::fromUtf8("\U0001F1E9\U0001F1EA"); // two regional indicators
     const struct {
         QString text;
         qsizetype count;

@@ -54,8 +54,8 @@ TEST_F(ValueFormatting, RealsInTheFormAndTheInspector) {
     const double infinity = std::numeric_limits<double>::infinity();
     const struct {
         double value;
-        const char* form;      // the record form
-        const char* inspector; // the inspector's large number
+        const char* form;       // the record form
+        const char* inspector;  // the inspector's large number
         const char* scientific; // "" when the inspector shows no scientific row
     } cases[] = {
         {3.0, "3.0", "3.00", ""},
@@ -145,7 +145,8 @@ TEST_F(ValueFormatting, HexDumpLinesUpItsCharacterColumn) {
         EXPECT_EQ(dump[1].indexOf('|'), dump[0].indexOf('|'));
     }
 
-    const QString unprintable = hexDump(DatabaseValue::Blob::of(std::vector<unsigned char>{0, 31, 32, 126, 127, 255}));
+    const QString unprintable =
+        hexDump(DatabaseValue::Blob::of(std::vector<unsigned char>{0, 31, 32, 126, 127, 255}));
     EXPECT_TRUE(unprintable.endsWith("|.. ~..|\n")) << unprintable.toStdString();
 
     const QString three = hexDump(bytesFrom(300));
@@ -163,8 +164,8 @@ TEST_F(ValueFormatting, ByteCountsAtTheirBoundaries) {
         std::int64_t count;
         const char* text;
     } cases[] = {
-        {0, "0 bytes"},          {1023, "1023 bytes"},        {1024, "1.0 KB"},      {1536, "1.5 KB"},
-        {1048575, "1024.0 KB"},  {1048576, "1.0 MB"},         {104857600, "100.0 MB"},
+        {0, "0 bytes"},         {1023, "1023 bytes"}, {1024, "1.0 KB"},        {1536, "1.5 KB"},
+        {1048575, "1024.0 KB"}, {1048576, "1.0 MB"},  {104857600, "100.0 MB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(byteCountText(c.count), QString::fromUtf8(c.text)) << c.count;

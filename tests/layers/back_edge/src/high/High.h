@@ -2,4 +2,6 @@
 
 #include "low/Low.h"
 
-inline int high() { return low() + 1; }
+inline int high() {
+    return low() + 1;
+}

@@ -2,4 +2,6 @@
 
 #include "high/High.h"
 
-inline int low() { return 1; }
+inline int low() {
+    return 1;
+}
