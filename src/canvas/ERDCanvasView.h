@@ -62,6 +62,9 @@ class ERDCanvasView : public QWidget {
     std::optional<QRectF> marqueeRect() const { return marquee_.rect(); }
 
     QSizeF dragOffset() const { return viewport_.panDrag(); }
+    // Where the view is heading, zoom and pan: the running spring's end, else the view itself.
+    double targetZoom() const { return viewport_.target().zoom; }
+    Size targetPan() const { return viewport_.target().pan; }
     // Whether the view is travelling along its spring or tables are gliding to new places.
     bool isAnimating() const { return viewport_.isMoving() || motion_.isGliding(); }
     double magnifyBy() const { return viewport_.magnification(); }

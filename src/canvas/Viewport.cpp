@@ -84,8 +84,15 @@ void Viewport::zoomAbout(QPointF viewPoint, double factor) {
 }
 
 void Viewport::stepZoom(int steps) {
-    const double target = std::clamp(state_.zoomLevel() + steps * zoom::step, zoom::minimum, zoom::maximum);
-    animateTo(target, state_.panOffset(), buttonResponse, buttonDamping);
+    // From where a running spring is heading, not from where it has got to: a step taken while
+    // the view still moves must not leave the last change half applied.
+    const View goal = target();
+    animateTo(std::clamp(goal.zoom + steps * zoom::step, zoom::minimum, zoom::maximum), goal.pan,
+              buttonResponse, buttonDamping);
+}
+
+Viewport::View Viewport::target() const {
+    return isMoving() ? to_ : View{state_.zoomLevel(), state_.panOffset()};
 }
 
 std::optional<Viewport::View> Viewport::fitted(const Rect& bounds, QSizeF size) const {

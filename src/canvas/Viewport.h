@@ -84,11 +84,14 @@ class Viewport : public QObject {
     // Whether the spring is carrying the view.
     bool isMoving() const;
 
-  private:
     struct View {
         double zoom = 1;
         Size pan;
     };
+    // Where the view is heading: the spring's end while it runs, else where the view is.
+    View target() const;
+
+  private:
     std::optional<View> fitted(const Rect& bounds, QSizeF size) const;
 
     AppState& state_;

@@ -18,7 +18,6 @@ namespace ketterly {
 
 namespace {
 
-constexpr double stepResponse = 0.2, stepDamping = 0.825;
 constexpr double presetResponse = 0.3, presetDamping = 0.825;
 constexpr double presets[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
 
@@ -54,8 +53,7 @@ ZoomControlsView::ZoomControlsView(QWidget* parent) : QWidget(parent) {
     connect(marquee_, &QToolButton::clicked, this, [this] { emit marqueeToggled(!marqueeActive_); });
 
     zoomOut_ = button(this, tr("Zoom Out (10%)"), false);
-    connect(zoomOut_, &QToolButton::clicked, this,
-            [this] { emit zoomRequested(std::max(zoom_ - zoomStep, minZoom), stepResponse, stepDamping); });
+    connect(zoomOut_, &QToolButton::clicked, this, [this] { emit zoomStepRequested(-1); });
 
     presets_ = button(this, tr("Click for zoom presets"), false);
     presets_->setPopupMode(QToolButton::InstantPopup);
@@ -71,8 +69,7 @@ ZoomControlsView::ZoomControlsView(QWidget* parent) : QWidget(parent) {
     presets_->setMenu(menu);
 
     zoomIn_ = button(this, tr("Zoom In (10%)"), false);
-    connect(zoomIn_, &QToolButton::clicked, this,
-            [this] { emit zoomRequested(std::min(zoom_ + zoomStep, maxZoom), stepResponse, stepDamping); });
+    connect(zoomIn_, &QToolButton::clicked, this, [this] { emit zoomStepRequested(1); });
 
     fit_ = button(this, tr("Zoom to fit entire diagram (Ctrl+0)"), true);
     fit_->setText(tr("Fit"));

@@ -3,8 +3,6 @@
 // The strip over the canvas's bottom-right corner: marquee zoom, zoom out, zoom presets, zoom in,
 // fit and reset. It only asks; the window applies the changes to the canvas.
 
-#include "canvas/ZoomLimits.h"
-
 #include <QWidget>
 
 class QToolButton;
@@ -14,11 +12,6 @@ namespace ketterly {
 class ZoomControlsView : public QWidget {
     Q_OBJECT
   public:
-    // The canvas's own step and limits, which its keys use too.
-    static constexpr double zoomStep = zoom::step;
-    static constexpr double minZoom = zoom::minimum;
-    static constexpr double maxZoom = zoom::maximum;
-
     explicit ZoomControlsView(QWidget* parent = nullptr);
 
     void setZoomLevel(double zoom);
@@ -30,6 +23,8 @@ class ZoomControlsView : public QWidget {
   signals:
     // A new zoom, to be reached along a spring of the given response and damping fraction.
     void zoomRequested(double zoom, double response, double dampingFraction);
+    // One step in or out (+1, -1) from where the view is heading, as the canvas's keys step.
+    void zoomStepRequested(int steps);
     void marqueeToggled(bool active);
     void fitRequested();
     void resetRequested();

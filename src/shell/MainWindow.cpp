@@ -146,8 +146,9 @@ QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
 
     connect(controls_, &ZoomControlsView::zoomRequested, canvas_,
             [this](double zoom, double response, double damping) {
-                canvas_->animateView(zoom, state_.panOffset(), response, damping);
+                canvas_->animateView(zoom, canvas_->targetPan(), response, damping);
             });
+    connect(controls_, &ZoomControlsView::zoomStepRequested, canvas_, &ERDCanvasView::stepZoom);
     connect(controls_, &ZoomControlsView::marqueeToggled, canvas_, &ERDCanvasView::setMarqueeZoomActive);
     connect(canvas_, &ERDCanvasView::marqueeZoomActiveChanged, controls_,
             &ZoomControlsView::setMarqueeZoomActive);

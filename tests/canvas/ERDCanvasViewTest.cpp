@@ -288,9 +288,9 @@ TEST_F(CanvasTest, PaintsHeaderAndBodyColoursInBothAppearances) {
     }
 }
 
-TEST(ZoomControls, StepsStayWithinTheLimitsAndTheLabelTruncates) {
+TEST(ZoomControls, AskForStepsAndTheLabelTruncates) {
     ZoomControlsView controls;
-    QSignalSpy requested(&controls, &ZoomControlsView::zoomRequested);
+    QSignalSpy requested(&controls, &ZoomControlsView::zoomStepRequested);
     auto click = [&](const QString& help) {
         for (auto* button : controls.findChildren<QToolButton*>())
             if (button->toolTip() == help)
@@ -298,11 +298,10 @@ TEST(ZoomControls, StepsStayWithinTheLimitsAndTheLabelTruncates) {
     };
     controls.setZoomLevel(0.15);
     click("Zoom Out (10%)");
-    controls.setZoomLevel(3.95);
     click("Zoom In (10%)");
     ASSERT_EQ(requested.count(), 2);
-    EXPECT_DOUBLE_EQ(requested[0][0].toDouble(), 0.1);
-    EXPECT_DOUBLE_EQ(requested[1][0].toDouble(), 4.0);
+    EXPECT_EQ(requested[0][0].toInt(), -1);
+    EXPECT_EQ(requested[1][0].toInt(), 1);
 
     EXPECT_EQ(ZoomControlsView::zoomText(0.29), "28%");
     EXPECT_EQ(ZoomControlsView::zoomText(1.0), "100%");
@@ -329,4 +328,35 @@ TEST(Marquee, RectangleValidityAndSizeLabel) {
         EXPECT_EQ(canvas::isValidMarquee(rect), c.valid) << rect.width() << "x" << rect.height();
         EXPECT_EQ(canvas::marqueeSizeLabel(rect), c.label);
     }
+}
+
+// A step goes from where the view is heading: within the limits, and from a running spring's end,
+// so a step taken while the view still moves never leaves that move half done.
+TEST_F(CanvasTest, ZoomStepsGoFromWhereTheViewIsHeading) {
+    const struct {
+        double zoom;
+        int steps;
+        double expected;
+    } cases[] = {{1.0, 1, 1.1}, {1.0, -1, 0.9}, {0.15, -1, 0.1}, {3.95, 1, 4.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        state.setZoomLevel(c.zoom);
+        state.setPanOffset({30, 40});
+        canvas.stepZoom(c.steps);
+        EXPECT_NEAR(canvas.targetZoom(), c.expected, 1e-9);
+        ASSERT_TRUE(waitForView(c.expected, {30, 40}));
+    }
+
+    // Back home from 150 % and a shifted view; a step while the spring is still under way.
+    state.setZoomLevel(1.5);
+    state.setPanOffset({-300, 200});
+    canvas.animateView(1.0, {0, 0}, 0.5, 0.8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.zoomLevel() < 1.45; }, 3000));
+    ASSERT_TRUE(canvas.isAnimating());
+    canvas.stepZoom(1);
+    EXPECT_NEAR(canvas.targetZoom(), 1.1, 1e-9);
+    EXPECT_EQ(canvas.targetPan(), (Size{0, 0}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
+    EXPECT_NEAR(state.zoomLevel(), 1.1, 1e-9);
+    EXPECT_EQ(state.panOffset(), (Size{0, 0}));
 }

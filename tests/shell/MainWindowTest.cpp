@@ -615,3 +615,27 @@ TEST_F(MainWindowTest, ShowsTheProgramsIcon) {
             opaque += qAlpha(icon.pixel(x, y)) > 128;
     EXPECT_GT(opaque, icon.width() * icon.height() / 4);
 }
+
+// Reset from 150 %, then Zoom In while the reset still moves the view: the view ends at 110 % with
+// the pan reset, as if the reset had finished first; a preset likewise keeps where the view heads.
+TEST_F(MainWindowTest, ZoomButtonsDuringAMoveStepFromWhereTheViewIsHeading) {
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(openFitted(shop()));
+    ASSERT_TRUE(settled());
+    const auto click = [&](const QString& help) {
+        for (auto* button : window.zoomControls()->findChildren<QAbstractButton*>())
+            if (button->toolTip().startsWith(help))
+                button->click();
+    };
+    state.setZoomLevel(1.5);
+    state.setPanOffset({-250, 120});
+    click("Reset");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.zoomLevel() < 1.45; }, 3000));
+    ASSERT_TRUE(window.canvas()->isAnimating());
+    click("Zoom In");
+    ASSERT_TRUE(settled());
+    EXPECT_DOUBLE_EQ(state.zoomLevel(), 1.1);
+    EXPECT_EQ(state.panOffset(), (Size{0, 0}));
+}
