@@ -37,6 +37,13 @@ namespace {
 
 constexpr double resetResponse = 0.3, resetDamping = 0.825;
 
+// An open panel leaves the window usable: QDialog::open() would make it window-modal, and Ctrl+O or
+// the Open menu would then do nothing until it closed.
+void showModeless(QFileDialog* panel) {
+    panel->setWindowModality(Qt::NonModal);
+    panel->show();
+}
+
 QString localPath(const QUrl& url) {
     return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::PreferLocalFile);
 }
@@ -393,7 +400,7 @@ void MainWindow::runDatabaseOpenPanel() {
         if (!path.isEmpty())
             state_.openDatabase(path);
     });
-    panel->open();
+    showModeless(panel);
 }
 
 void MainWindow::runFolderOpenPanel() {
@@ -405,7 +412,7 @@ void MainWindow::runFolderOpenPanel() {
         if (!path.isEmpty())
             state_.openModelsFolder(path);
     });
-    panel->open();
+    showModeless(panel);
 }
 
 void MainWindow::handleDroppedURL(const QUrl& url) {

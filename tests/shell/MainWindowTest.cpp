@@ -271,8 +271,12 @@ TEST_F(MainWindowTest, CtrlOAsksForThePanelWithOrWithoutADocumentAndEachRequestS
     EXPECT_EQ(panel->nameFilters().first(), "SQLite databases (*.sqlite *.db *.sqlite3 *.store)");
     EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
 
-    state.setShowOpenPanel(true); // a second request while the first panel is open
+    // The panel leaves the window usable: Ctrl+O on it again shows a second panel.
+    EXPECT_EQ(panel->windowModality(), Qt::NonModal);
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(panels(), 2);
+    state.setShowOpenPanel(true); // a third request, as the welcome screen's button makes it
+    EXPECT_EQ(panels(), 3);
     for (auto* open : window.findChildren<QFileDialog*>())
         open->reject();
 
