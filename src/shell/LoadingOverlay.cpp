@@ -68,6 +68,12 @@ QRectF LoadingOverlay::panelRect() const {
     return {QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size};
 }
 
+QRectF LoadingOverlay::textArea() const {
+    const QRectF panel = panelRect();
+    const double textTop = panel.top() + panelPadding + indicatorSize + panelSpacing;
+    return {panel.left(), textTop, panel.width(), panel.bottom() - panelPadding - textTop};
+}
+
 void LoadingOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -92,14 +98,10 @@ void LoadingOverlay::paintEvent(QPaintEvent*) {
                          centre + QPointF(std::cos(theta) * outer, std::sin(theta) * outer));
     }
 
-    // White text; a faint shadow keeps it legible on the light material.
+    // In the appearance's primary text colour: white text would vanish on the light material.
     painter.setFont(ui::systemFont(textSize, QFont::Medium));
-    const double textTop = panel.top() + panelPadding + indicatorSize + panelSpacing;
-    const QRectF textArea(panel.left(), textTop, panel.width(), panel.bottom() - panelPadding - textTop);
-    painter.setPen(QColor(0, 0, 0, appearance == Appearance::light ? 110 : 60));
-    painter.drawText(textArea.translated(0, 1), Qt::AlignHCenter | Qt::AlignTop, text());
-    painter.setPen(Qt::white);
-    painter.drawText(textArea, Qt::AlignHCenter | Qt::AlignTop, text());
+    painter.setPen(ui::primaryTextColor(appearance));
+    painter.drawText(textArea(), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
 bool LoadingOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -28,6 +28,8 @@ class LoadingOverlay : public QWidget {
     int turns() const { return turns_; }
     QString text() const;
     QRectF panelRect() const;
+    // Where the text goes on the panel, under the indicator.
+    QRectF textArea() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -63,7 +63,8 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     document_ = makeDocumentView();
     pages_->addWidget(document_);
     setCentralWidget(content);
-    overlay_ = new LoadingOverlay(content);
+    // Over the whole window, the toolbar included: nothing can be asked of it while a load runs.
+    overlay_ = new LoadingOverlay(this);
 
     makeToolBar();
     makeMenus();

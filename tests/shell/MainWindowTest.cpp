@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, TheLoadingVeilKeepsTurningWhileALargeSchemaLoads) {
     clock.start();
     openPath(dir.file("large.db"));
     EXPECT_TRUE(window.loadingOverlay()->isVisible());
-    EXPECT_EQ(window.loadingOverlay()->geometry(), window.centralWidget()->rect());
+    EXPECT_EQ(window.loadingOverlay()->geometry(), window.rect()); // the toolbar included
     int turns = 0;
     (void)QTest::qWaitFor(
         [&] {
@@ -642,4 +642,34 @@ TEST_F(MainWindowTest, ZoomButtonsDuringAMoveStepFromWhereTheViewIsHeading) {
     ASSERT_TRUE(settled());
     EXPECT_DOUBLE_EQ(state.zoomLevel(), 1.1);
     EXPECT_EQ(state.panOffset(), (Size{0, 0}));
+}
+
+// The veil's text is in the appearance's primary colour, legible on the panel's material: dark
+// letters in the light appearance, light ones in the dark.
+TEST_F(MainWindowTest, TheLoadingTextIsLegibleInEitherAppearance) {
+    window.resize(900, 600);
+    for (const auto& [windowColour, dark] :
+         {std::pair{QColor(236, 236, 236), false}, {QColor(30, 30, 30), true}}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, windowColour);
+        window.setPalette(palette);
+        LoadingOverlay* overlay = window.loadingOverlay();
+        overlay->setGeometry(window.rect());
+        const QImage image = overlay->grab().toImage();
+        const QRect text = overlay->textArea().toAlignedRect();
+        int darkest = 255, lightest = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x) {
+                const int value = qGray(image.pixel(x, y));
+                darkest = std::min(darkest, value);
+                lightest = std::max(lightest, value);
+            }
+        if (dark) {
+            EXPECT_GT(lightest, 200); // light letters
+        } else {
+            EXPECT_LT(darkest, 80);   // dark letters
+            EXPECT_LT(lightest, 250); // and none in white
+        }
+    }
 }
