@@ -29,13 +29,34 @@ class SerialWorker;
 
 class AppState : public QObject {
     Q_OBJECT
+    // Every field is a property with its change signal, so that any view, binding or inspector can
+    // watch it by name.
+    Q_PROPERTY(OptionalText databaseURL READ databaseURL NOTIFY databaseURLChanged)
+    Q_PROPERTY(OptionalSchema schema READ schema NOTIFY schemaChanged)
+    Q_PROPERTY(
+        OptionalTable selectedTable READ selectedTable WRITE setSelectedTable NOTIFY selectedTableChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(OptionalText errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool showOpenPanel READ showOpenPanel WRITE setShowOpenPanel NOTIFY showOpenPanelChanged)
     Q_PROPERTY(
         bool showFolderPanel READ showFolderPanel WRITE setShowFolderPanel NOTIFY showFolderPanelChanged)
     Q_PROPERTY(double zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY zoomLevelChanged)
+    Q_PROPERTY(ketterly::Size panOffset READ panOffset WRITE setPanOffset NOTIFY panOffsetChanged)
+    Q_PROPERTY(ketterly::SourceType sourceType READ sourceType NOTIFY sourceTypeChanged)
+    Q_PROPERTY(ketterly::ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(ketterly::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection NOTIFY
+                   layoutDirectionChanged)
+    Q_PROPERTY(RoutedEdges routedEdges READ routedEdges NOTIFY routedEdgesChanged)
+    Q_PROPERTY(TablePositions tablePositions READ tablePositions NOTIFY tablePositionsChanged)
+    Q_PROPERTY(OptionalText securityScopedURL READ securityScopedURL NOTIFY securityScopedURLChanged)
 
   public:
+    using OptionalText = std::optional<std::string>;
+    using OptionalSchema = std::optional<DatabaseSchema>;
+    using OptionalTable = std::optional<TableSchema>;
+    using RoutedEdges = std::vector<RoutedEdge>;
+    using TablePositions = std::map<std::string, Point>;
+
     static constexpr double layerSeparation = LayoutConfiguration::defaultLayerSeparation;
     static constexpr double nodeSeparation = LayoutConfiguration::defaultNodeSeparation;
     static constexpr double edgeCornerRadius = LayoutConfiguration::defaultEdgeCornerRadius;

@@ -417,3 +417,42 @@ TEST_F(AppStateTest, TheLastOpenWinsWhateverItOpens) {
     EXPECT_EQ(state.sourceType(), SourceType::database);
     EXPECT_EQ(state.schema()->fileName, "shop.db");
 }
+
+// Every field is a property with its change signal: an open announces the document's fields by
+// their properties' signals, and each property reads the field's value.
+TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
+    const struct {
+        const char* name;
+        bool writable;
+        bool changesOnOpen;
+    } fields[] = {{"databaseURL", false, true},      {"schema", false, true},
+                  {"selectedTable", true, true},     {"isLoading", false, true},
+                  {"errorMessage", true, false},     {"showOpenPanel", true, false},
+                  {"showFolderPanel", true, false},  {"zoomLevel", true, false},
+                  {"panOffset", true, false},        {"sourceType", false, false},
+                  {"viewMode", true, false},         {"layoutDirection", true, false},
+                  {"routedEdges", false, true},      {"tablePositions", false, false},
+                  {"securityScopedURL", false, true}};
+    const QMetaObject& meta = AppState::staticMetaObject;
+    EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(std::size(fields)));
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        const int index = meta.indexOfProperty(f.name);
+        ASSERT_GE(index, 0);
+        const QMetaProperty property = meta.property(index);
+        EXPECT_EQ(property.isWritable(), f.writable);
+        ASSERT_TRUE(property.hasNotifySignal());
+        EXPECT_EQ(property.notifySignal().name(), QByteArray(f.name) + "Changed");
+        spies.push_back(std::make_unique<QSignalSpy>(&state, property.notifySignal()));
+    }
+    ASSERT_TRUE(open(shop()));
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_EQ(!spies[i]->isEmpty(), fields[i].changesOnOpen) << fields[i].name;
+
+    EXPECT_EQ(state.property("schema").value<AppState::OptionalSchema>(), state.schema());
+    EXPECT_EQ(state.property("selectedTable").value<AppState::OptionalTable>(), state.selectedTable());
+    EXPECT_EQ(state.property("databaseURL").value<AppState::OptionalText>(), state.databaseURL());
+    EXPECT_TRUE(state.setProperty("viewMode", QVariant::fromValue(ViewMode::data)));
+    EXPECT_EQ(state.viewMode(), ViewMode::data);
+}
