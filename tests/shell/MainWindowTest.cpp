@@ -296,6 +296,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsTheAlertAndOkClearsTheMessage) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "Error");
     EXPECT_EQ(alert->text().toStdString(), *state.errorMessage());
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText); // the message may quote a name
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(state.errorMessage());
 }
@@ -524,6 +525,7 @@ TEST_F(MainWindowTest, TheExportSheetSuggestsANameWritesTheChosenFormatAndReport
     auto* alert = sheet->findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), finished.last().first().toString());
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText); // the message quotes the path
     alert->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(sheet->isVisible());
 
