@@ -91,6 +91,7 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
     layout->setAlignment(formatRow, Qt::AlignHCenter);
 
     status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);
     status_->setAlignment(Qt::AlignCenter);
     status_->hide();
     layout->addWidget(status_);
@@ -169,6 +170,8 @@ void ExportSheetView::finishWrite() {
         return;
     }
     auto* alert = new QMessageBox(QMessageBox::Warning, tr("Export Failed"), error, QMessageBox::Ok, this);
+    // The error quotes the file's path, which is shown as written, never read as markup.
+    alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
 }

@@ -387,6 +387,8 @@ void MainWindow::showError() {
         new QMessageBox(QMessageBox::Warning, tr("Error"),
                         message->empty() ? tr("An unknown error occurred") : QString::fromStdString(*message),
                         QMessageBox::Ok, this);
+    // The message comes from SQLite or the file system and may quote names: shown as written.
+    alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this] { state_.setErrorMessage(std::nullopt); });
     alert->open();

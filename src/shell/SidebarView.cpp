@@ -200,6 +200,7 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
     layout->addLayout(filterRow);
 
     header_ = new QLabel(this);
+    header_->setTextFormat(Qt::PlainText);
     header_->setObjectName("sidebarHeader");
     header_->setFont(ui::systemFont(11, QFont::DemiBold));
     header_->setContentsMargins(12, 4, 8, 0);

@@ -121,6 +121,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
     auto* direction = new QHBoxLayout;
     direction->setSpacing(6);
     auto* label = new QLabel(tr("Layout:"), this);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(ui::systemFont(smallSize));
     layoutLabel_ = label;
     direction->addWidget(label);

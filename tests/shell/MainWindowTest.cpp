@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "canvas/ZoomControlsView.h"
+#include "data/views/DataGridView.h"
 #include "data/views/DataViewerView.h"
 #include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -298,6 +300,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsTheAlertAndOkClearsTheMessage) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "Error");
     EXPECT_EQ(alert->text().toStdString(), *state.errorMessage());
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText); // the message may quote a name
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(state.errorMessage());
 }
@@ -526,6 +529,7 @@ TEST_F(MainWindowTest, TheExportSheetSuggestsANameWritesTheChosenFormatAndReport
     auto* alert = sheet->findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), finished.last().first().toString());
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText); // the message quotes the path
     alert->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(sheet->isVisible());
 
@@ -607,6 +611,42 @@ TEST_F(MainWindowTest, TheViewModePickerSwitchesBetweenTheDiagramAndTheDataBrows
     EXPECT_FALSE(picker->isVisible());
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(state.viewMode(), ViewMode::erd);
+}
+
+// The last page loads and its button goes away; the keys keep moving through the rows instead of
+// typing into the sidebar's filter.
+TEST_F(MainWindowTest, LoadingMoreRowsKeepsTheFocusInTheGrid) {
+    const std::string path = dir.file("long.db");
+    test::runSql(path, "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                       "INSERT INTO items SELECT i, 'item ' || i FROM n;");
+    window.resize(1200, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(open(path));
+    state.setSelectedTable(state.schema()->tables.at(0));
+    window.viewModeButtons()->button(static_cast<int>(ViewMode::data))->click();
+    DataViewerView* data = window.dataViewer();
+    ASSERT_NE(data, nullptr);
+    QTableView* grid = data->grid()->tableView();
+    QPushButton* more = data->grid()->loadMoreButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data->viewer().isLoading() && more->isVisible(); }, 20000));
+    ASSERT_EQ(grid->model()->rowCount(), 500);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 1)).center());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 600; }, 20000));
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // Down moves the selection, and a letter does not filter the table list.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(data->viewer().selection(), DataGridSelection::row(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    EXPECT_EQ(window.sidebar()->filterField()->text(), "");
 }
 
 // The program's icon is built into it: the window shows it without any file beside the program.

@@ -110,8 +110,9 @@ class OneLineDelegate : public QStyledItemDelegate {
 QString cellText(const DatabaseValue& value) {
     if (const std::string* text = value.asText())
         return cutText(*text);
-    // Every other kind has a short display text; a blob's names only its size.
-    return QString::fromStdString(displayText(value));
+    // A number's display text is short but not always short enough: a whole real such as 1e100
+    // is written out in all its digits. Every kind is cut alike.
+    return cutText(displayText(value));
 }
 
 int idealColumnWidth(const QString& columnName) {
@@ -331,11 +332,15 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
     // One fixed height for every row: the view never measures 50,000 rows.
     QHeaderView* rowsHeader = view_->verticalHeader();
     rowsHeader->hide();
+    // Qt draws the headers of a selected row's sections in bold; the grid's headers keep one
+    // weight whatever is selected.
+    rowsHeader->setHighlightSections(false);
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
     rowsHeader->setDefaultSectionSize(QFontMetrics(ui::monospacedFont(cellFontSize)).height() + 8);
 
     QHeaderView* header = view_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(rowNumberMinimumWidth);
     header->setMaximumSectionSize(columnMaximumWidth);
@@ -367,7 +372,13 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
     loadMoreButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     loadMoreButton_->setCursor(Qt::PointingHandCursor);
     barLayout->addWidget(loadMoreButton_);
-    connect(loadMoreButton_, &QPushButton::clicked, this, &DataGridView::loadMoreRequested);
+    connect(loadMoreButton_, &QPushButton::clicked, this, [this] {
+        // The keys stay with the rows: the button goes away once the last page is in, and Qt
+        // would hand its focus to the next widget in the chain (the sidebar's filter field).
+        if (loadMoreButton_->hasFocus())
+            view_->setFocus(Qt::OtherFocusReason);
+        emit loadMoreRequested();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -622,6 +633,8 @@ void DataGridView::clampSectionWidth(int section, int width) {
 
 void DataGridView::updateLoadMore() {
     const bool shown = loadMoreAvailable_ && model_->rowCount() > 0;
+    if (!shown && loadMoreBar_->isAncestorOf(QApplication::focusWidget()))
+        view_->setFocus(Qt::OtherFocusReason);
     divider_->setVisible(shown);
     loadMoreBar_->setVisible(shown);
 }

@@ -39,6 +39,15 @@ QLabel* symbolLabel(QWidget* parent) {
     return label;
 }
 
+// A label for names, values, search texts and the database's messages: shown as written, never
+// read as markup (Qt would guess "<i>zz</i>" to be rich text and show it in italics).
+QLabel* textLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 void showSymbol(QLabel* label, std::string_view symbol, const QColor& color, int size) {
     label->setPixmap(ui::symbolIcon(symbol, color).pixmap(QSize(size, size), label->devicePixelRatioF()));
 }
@@ -79,12 +88,12 @@ class DataViewerView::StatePage : public QWidget {
             icon_ = symbolLabel(this);
             layout->addWidget(icon_, 0, Qt::AlignHCenter);
         }
-        title_ = new QLabel(title, this);
+        title_ = textLabel(title, this);
         title_->setFont(ui::systemFont(15, QFont::DemiBold));
         title_->setAlignment(Qt::AlignCenter);
         title_->setVisible(!title.isEmpty());
         layout->addWidget(title_);
-        detail_ = new QLabel(this);
+        detail_ = textLabel({}, this);
         detail_->setFont(ui::systemFont(symbol_.empty() ? 13 : 12));
         detail_->setAlignment(Qt::AlignCenter);
         detail_->setWordWrap(true);
@@ -242,14 +251,14 @@ QWidget* DataViewerView::makeHeader() {
     title->setSpacing(6);
     tableIcon_ = symbolLabel(header);
     title->addWidget(tableIcon_);
-    tableName_ = new QLabel(header);
+    tableName_ = textLabel({}, header);
     tableName_->setFont(ui::systemFont(13, QFont::Medium));
     tableName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->addWidget(tableName_);
     row->addLayout(title);
     countDivider_ = verticalDivider(header);
     row->addWidget(countDivider_);
-    count_ = new QLabel(header);
+    count_ = textLabel({}, header);
     count_->setFont(ui::systemFont(11));
     row->addWidget(count_);
     row->addStretch(1);
@@ -298,7 +307,7 @@ QWidget* DataViewerView::makeSidePlaceholder() {
     auto* icon = symbolLabel(page);
     icon->setObjectName("placeholderIcon");
     layout->addWidget(icon);
-    auto* title = new QLabel(tr("Select a row"), page);
+    auto* title = textLabel(tr("Select a row"), page);
     title->setObjectName("placeholderTitle");
     title->setFont(ui::systemFont(15, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
@@ -317,7 +326,7 @@ QWidget* DataViewerView::makeSidePlaceholder() {
         mark->setProperty("symbol", symbol);
         mark->setObjectName("placeholderHintIcon");
         hint->addWidget(mark);
-        auto* label = new QLabel(text, page);
+        auto* label = textLabel(text, page);
         label->setObjectName("placeholderHint");
         label->setFont(ui::systemFont(12));
         hint->addWidget(label);

@@ -251,7 +251,9 @@ class FormBuilder {
         const QString column = QString::fromStdString(key.toColumn);
         const QString tip = RecordFormView::tr("Go to %1.%2 = %3")
                                 .arg(table, column, QString::number(static_cast<qlonglong>(target)));
-        button->setToolTip(tip);
+        // A tooltip that looks like markup is shown as rich text: the names are escaped inside
+        // one that always is, so that they read as written.
+        button->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(tip.toHtmlEscaped()));
         button->setAccessibleName(tip);
         RecordFormView* form = &form_;
         QObject::connect(button, &QAbstractButton::clicked, form, [form, table, column, target] {

@@ -234,6 +234,60 @@ TEST_F(DataGridViewTest, LongTextsAreCutAfterOneHundredUserCharacters) {
     EXPECT_EQ(delegate->displayText(index(7, 1).data(), QLocale()), "a b");
 }
 
+// Every kind of value is cut like a text: a whole real is written out in all its digits.
+TEST_F(DataGridViewTest, LongNumbersAreCutLikeTexts) {
+    const QString hundredDigits = "1" + QString(99, '0');
+    const struct {
+        const char* name;
+        const char* sqlValue;
+        QString expected;
+    } cases[] = {
+        // 2^332 is a whole double of exactly 100 digits: written with ".0", it is cut.
+        {"a whole real of 100 digits", "CAST(power(2, 332) AS REAL)", QString()},
+        {"1e100", "1e100", QString()},
+        {"the largest real", "1.7976931348623157e308", QString()},
+        {"a short real", "2.5", "2.5"},
+        {"a short integer", "-42", "-42"},
+        {"the smallest integer", "-9223372036854775808", "-9223372036854775808"},
+    };
+    std::string sql = "CREATE TABLE numbers(n);";
+    for (const auto& c : cases)
+        sql += std::string("INSERT INTO numbers VALUES (") + c.sqlValue + ");";
+    load(sql, "numbers");
+    show();
+    ASSERT_EQ(view()->model()->rowCount(), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        const DatabaseValue& value = (*rows)[static_cast<std::size_t>(row)].value("n");
+        const QString whole = QString::fromStdString(displayText(value));
+        if (cases[row].expected.isNull()) {
+            ASSERT_GT(whole.size(), cellTextLimit);
+            EXPECT_EQ(text(row, 1), whole.left(cellTextLimit) + "...");
+            EXPECT_EQ(text(row, 1).size(), cellTextLimit + 3);
+        } else {
+            EXPECT_EQ(text(row, 1), cases[row].expected);
+        }
+        EXPECT_EQ(cellText(value), text(row, 1));
+    }
+    EXPECT_TRUE(text(1, 1).startsWith("10000000000000000159")); // 1e100 as the double holds it
+}
+
+// A selected row leaves the headers as they were: Qt would draw its sections' titles in bold.
+TEST_F(DataGridViewTest, HeadersKeepTheirWeightWhenARowIsSelected) {
+    load(peopleSql, "people");
+    show();
+    QHeaderView* header = view()->horizontalHeader();
+    EXPECT_FALSE(header->highlightSections());
+    EXPECT_FALSE(view()->verticalHeader()->highlightSections());
+    const QImage before = header->grab().toImage();
+    click(1, 2);
+    ASSERT_EQ(highlightedRows(), std::vector<int>{1});
+    EXPECT_EQ(header->grab().toImage(), before);
+    grid.setSelection(DataGridSelection::cell(30, "age"));
+    ASSERT_EQ(highlightedRows(), std::vector<int>{2});
+    EXPECT_EQ(header->grab().toImage(), before);
+}
+
 TEST_F(DataGridViewTest, ColumnsOpenAtTheirIdealWidthAndStayWithinTheirLimits) {
     const std::string accentedTen = repeat("e" + combiningAcute, 10);
     load("CREATE TABLE w(id INTEGER, \"" + repeat("n", 30) + "\" TEXT, abcdefghij TEXT, \"" +

@@ -4,8 +4,10 @@
 #include "data/views/CellInspectorView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/RecordFormView.h"
+#include "support/ShownText.h"
 #include "support/TestDatabase.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,4 +128,71 @@ TEST_F(DataViewerViewTest, TheSidePanelShowsTheRecordOrTheCellAndFollowsKeys) {
     EXPECT_EQ(state.selectedTable()->name, "orders");
     EXPECT_EQ(view->viewer().selection(), DataGridSelection::cell(3, "customer_id"));
     EXPECT_TRUE(view->forwardButton()->isEnabled());
+}
+
+// Names, values, search texts and the database's messages are shown as written: Qt would guess
+// "<i>zz</i>" to be markup and draw "zz" in italics.
+TEST_F(DataViewerViewTest, NamesValuesAndMessagesAreShownAsWritten) {
+    const std::string path = dir.file("markup.db");
+    test::runSql(path, "CREATE TABLE \"<u>under</u>\"(id INTEGER PRIMARY KEY, \"<b>col</b>\" TEXT);"
+                       "INSERT INTO \"<u>under</u>\" VALUES (1, '<i>zz</i>');"
+                       "CREATE TABLE refs(id INTEGER PRIMARY KEY, under_id REFERENCES \"<u>under</u>\"(id));"
+                       "INSERT INTO refs VALUES (1, 1);");
+    QSignalSpy finished(&state, &AppState::openFinished);
+    state.openDatabase(QString::fromStdString(path));
+    ASSERT_TRUE(finished.wait(20000));
+    // The label of `where` that shows `literal`, or nullptr.
+    auto labelShowing = [](QWidget* where, const QString& literal) -> QLabel* {
+        for (QLabel* label : where->findChildren<QLabel*>())
+            if (label->text() == literal && label->isVisible())
+                return label;
+        return nullptr;
+    };
+
+    ASSERT_TRUE(show("<u>under</u>"));
+    view->viewer().setSelection(DataGridSelection::row(1));
+    ASSERT_EQ(view->currentSidePanel(), view->recordForm());
+    const struct {
+        const char* where;
+        QWidget* within;
+        QString literal;
+    } shown[] = {
+        {"the header's table name", view->header(), "<u>under</u>"},
+        {"the record's column name", view->recordForm(), "<b>col</b>"},
+    };
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.where);
+        QLabel* label = labelShowing(c.within, c.literal);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+
+    // The search text, quoted on the page that finds nothing.
+    view->searchField()->setText("<i>zz</i>x");
+    ASSERT_EQ(view->contentTitle(), "No matches found");
+    EXPECT_EQ(view->contentDetail(), "No rows match \"<i>zz</i>x\"");
+    QLabel* detail = labelShowing(view->currentContent(), view->contentDetail());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+    view->searchField()->clear();
+
+    // The referenced table's name in the help of the record form's key button.
+    ASSERT_TRUE(show("refs"));
+    view->viewer().setSelection(DataGridSelection::row(1));
+    auto* follow = view->recordForm()->findChild<QAbstractButton*>("followKeyButton");
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(test::shownText(follow->toolTip()), "Go to <u>under</u>.id = 1");
+
+    // The database's message, which quotes the table it no longer finds (in the copy the viewer
+    // reads).
+    ASSERT_TRUE(show("<u>under</u>"));
+    ASSERT_TRUE(state.databaseURL());
+    test::runSql(*state.databaseURL(), "DROP TABLE refs; DROP TABLE \"<u>under</u>\";");
+    view->viewer().loadData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000));
+    ASSERT_EQ(view->contentTitle(), "Error loading data");
+    EXPECT_TRUE(view->contentDetail().contains("<u>under</u>")) << view->contentDetail().toStdString();
+    QLabel* error = labelShowing(view->currentContent(), view->contentDetail());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
 }

@@ -2,6 +2,7 @@
 
 #include "data/views/SidePaneWidgets.h"
 #include "data/views/SideViewsFixture.h"
+#include "support/ShownText.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
@@ -219,7 +220,7 @@ TEST_F(RecordForm, FollowsAForeignKeyOnlyWhenItsValueIsAnInteger) {
         ASSERT_EQ(button != nullptr, c.target.has_value());
         if (!button)
             continue;
-        EXPECT_EQ(button->toolTip(), "Go to target.key = " + QString::number(*c.target));
+        EXPECT_EQ(test::shownText(button->toolTip()), "Go to target.key = " + QString::number(*c.target));
         QSignalSpy spy(&form, &RecordFormView::navigateToForeignKey);
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(spy.size(), 1);
