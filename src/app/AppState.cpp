@@ -63,6 +63,16 @@ void AppState::setLayoutDirection(LayoutDirection direction) {
     assign(layoutDirection_, direction, &AppState::layoutDirectionChanged);
 }
 
+std::vector<TableSchema> AppState::displayedTables() const {
+    if (!schema_)
+        return {};
+    std::vector<TableSchema> tables = schema_->tables;
+    for (auto& table : tables)
+        if (const auto found = tablePositions_.find(table.id); found != tablePositions_.end())
+            table.position = found->second;
+    return tables;
+}
+
 void AppState::updateTablePosition(const std::string& name, double x, double y) {
     const Point point{x, y};
     auto found = tablePositions_.find(name);

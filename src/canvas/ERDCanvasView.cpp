@@ -100,14 +100,8 @@ ERDCanvasView::~ERDCanvasView() = default;
 
 std::map<std::string, Point> ERDCanvasView::targetPositions() const {
     std::map<std::string, Point> targets;
-    const auto& schema = state_.schema();
-    if (!schema)
-        return targets;
-    const auto& dragged = state_.tablePositions();
-    for (const auto& table : schema->tables) {
-        const auto found = dragged.find(table.id);
-        targets.emplace(table.id, found != dragged.end() ? found->second : table.position);
-    }
+    for (const auto& table : state_.displayedTables())
+        targets.emplace(table.id, table.position);
     return targets;
 }
 
@@ -490,12 +484,7 @@ QSizeF ERDCanvasView::currentViewSize() const {
 // The tables where they are going: a fit right after a re-layout frames the new drawing, not the
 // nodes still on their way to it.
 Rect ERDCanvasView::targetBounds() const {
-    std::vector<TableSchema> tables = state_.schema() ? state_.schema()->tables : std::vector<TableSchema>{};
-    const auto targets = targetPositions();
-    for (auto& table : tables)
-        if (const auto found = targets.find(table.id); found != targets.end())
-            table.position = found->second;
-    return diagramBounds(tables);
+    return diagramBounds(state_.displayedTables());
 }
 
 void ERDCanvasView::fitToView(QSizeF size) {

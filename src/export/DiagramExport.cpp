@@ -345,6 +345,10 @@ ExportDrawing::ExportDrawing(DatabaseSchema schema, Appearance appearance)
                         LayoutConfiguration::defaultEdgeCornerRadius);
     const Rect bounds = diagramBounds(schema_.tables);
     size_ = QSizeF(bounds.width + 100, bounds.height + 100);
+    // The extra 100 points fall half on each side. The layout puts the top-left-most centre at
+    // 100, so a tall or wide node there reaches past 0: the plane starts 50 points before the
+    // bounds instead, whatever their sign.
+    origin_ = QPointF(bounds.x - 50, bounds.y - 50);
 }
 
 QSize ExportDrawing::pixelSize() const {
@@ -360,12 +364,17 @@ void ExportDrawing::paint(QPainter& painter, const QRectF& visible) const {
     const QRectF area =
         visible.isEmpty() ? QRectF(QPointF(0, 0), size_) : visible & QRectF(QPointF(0, 0), size_);
     painter.fillRect(area, ui::diagramBackgroundColor(appearance_));
-    canvas::paintEdges(painter, edges_, std::nullopt, appearance_, visible);
+    // Nodes and edges lie in diagram coordinates; `visible` is in the drawing's.
+    const QRectF shown = visible.isEmpty() ? QRectF() : visible.translated(origin_);
+    painter.save();
+    painter.translate(-origin_);
+    canvas::paintEdges(painter, edges_, std::nullopt, appearance_, shown);
     for (const TableSchema& table : schema_.tables) {
         const QPointF centre(table.position.x, table.position.y);
-        if (visible.isEmpty() || canvas::tableNodePaintedRect(table, centre).intersects(visible))
+        if (shown.isEmpty() || canvas::tableNodePaintedRect(table, centre).intersects(shown))
             canvas::paintTableNode(painter, table, centre, false, appearance_);
     }
+    painter.restore();
 }
 
 QImage ExportDrawing::preview(QSize box) const {

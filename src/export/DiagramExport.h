@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <optional>
@@ -47,14 +48,16 @@ inline constexpr int largestJpegSide = 65535;
 inline constexpr double largestRasterPixels = 2147483647.0;
 
 // The drawing of a whole diagram: background, the relationship lines routed afresh top to bottom,
-// and the tables at their positions, in a plane whose origin is the drawing's top-left corner.
-// Nodes reaching past that origin are cut at the edge, as they lie.
+// and the tables at their positions. The drawing's top-left corner is the diagram's bounds' corner
+// less 50 points, so every node and edge lies inside it with the same room on each side.
 class ExportDrawing {
   public:
     ExportDrawing(DatabaseSchema schema, Appearance appearance);
 
-    // The diagram's bounds (already grown by their margin) grown by 100 points, origin unused.
+    // The diagram's bounds (already grown by their margin) grown by 100 points.
     QSizeF size() const { return size_; }
+    // The diagram point drawn at the drawing's top-left corner.
+    QPointF origin() const { return origin_; }
     // The size in pixels of a PNG or JPEG file.
     QSize pixelSize() const;
     Appearance appearance() const { return appearance_; }
@@ -71,6 +74,7 @@ class ExportDrawing {
     std::vector<RoutedEdge> edges_;
     Appearance appearance_;
     QSizeF size_;
+    QPointF origin_;
 };
 
 struct ExportError {

@@ -282,7 +282,10 @@ void MainWindow::exportDiagram() {
     const auto& schema = state_.schema();
     if (!schema)
         return;
-    auto drawing = std::make_shared<const ExportDrawing>(*schema, ui::appearanceOf(palette()));
+    // The picture shows what the canvas shows: dragged tables at their new places.
+    DatabaseSchema shown = *schema;
+    shown.tables = state_.displayedTables();
+    auto drawing = std::make_shared<const ExportDrawing>(std::move(shown), ui::appearanceOf(palette()));
     if (drawing->size().isEmpty())
         return;
     if (exportSheet_)

@@ -162,6 +162,31 @@ TEST_F(AppStateTest, SettersSignalOnlyRealChanges) {
     EXPECT_EQ(state.tablePositions().at("orders"), (Point{11, 20}));
 }
 
+TEST_F(AppStateTest, DisplayedTablesPutDraggedTablesWhereTheyWereDropped) {
+    EXPECT_TRUE(state.displayedTables().empty()); // no document
+    state.updateTablePosition("orders", 5, 5);
+    EXPECT_TRUE(state.displayedTables().empty());
+
+    ASSERT_TRUE(open(shop()));
+    state.updateTablePosition("customers", 900, 700);
+    const auto laidOut = state.schema()->tables;
+    const auto shown = state.displayedTables();
+    ASSERT_EQ(shown.size(), laidOut.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(laidOut[i].name);
+        EXPECT_EQ(shown[i].id, laidOut[i].id); // the document's order
+        const Point expected = laidOut[i].id == "customers" ? Point{900, 700} : laidOut[i].position;
+        EXPECT_EQ(shown[i].position, expected);
+        EXPECT_EQ(shown[i].columns, laidOut[i].columns);
+    }
+
+    // A relayout forgets the drags: the laid-out places show again.
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    state.relayout();
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(state.displayedTables(), state.schema()->tables);
+}
+
 TEST_F(AppStateTest, ALaterOpenSupersedesOneStillRunning) {
     const std::string first = shop();
     const std::string second = dir.file("second.db");

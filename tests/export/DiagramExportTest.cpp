@@ -1,8 +1,11 @@
 #include "export/DiagramExport.h"
 
+#include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
+#include "layout/NodeGeometry.h"
 #include "schema/SchemaLoader.h"
 #include "support/TestDatabase.h"
+#include "ui/Palette.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +14,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTransform>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 using namespace ketterly;
@@ -179,17 +185,149 @@ TEST_F(DiagramExportTest, LinesAreRoutedTopToBottomWhateverTheWindowsDirection) 
     EXPECT_NE(drawing.edges(), leftToRight);
 }
 
-TEST_F(DiagramExportTest, ANodeLeftOfOrAboveTheOriginIsCutNotShifted) {
-    DatabaseSchema schema = load();
-    const Point before = schema.tables[0].position;
-    schema.tables[0].position = {-40, -40};
+// A first layer of two tables wider than the room the layout leaves left of the first centre (100,
+// 100), one of them also taller than the room above it; below them the table that one references.
+DatabaseSchema loadOversizedFirstLayer(const std::string& path) {
+    std::string columns = "id INTEGER PRIMARY KEY, leaf_id INTEGER REFERENCES leaf(id), "
+                          "a_column_name_long_enough_to_make_its_table_wider_than_two_hundred_points TEXT";
+    for (int i = 1; i <= 40; ++i)
+        columns += ", c" + std::to_string(i) + " TEXT";
+    test::runSql(path, "CREATE TABLE towering(" + columns +
+                           ");"
+                           "CREATE TABLE leaf(id INTEGER PRIMARY KEY, label TEXT);"
+                           "CREATE TABLE island(id INTEGER PRIMARY KEY, "
+                           "another_column_name_long_enough_to_make_this_table_as_wide_as_the_other TEXT);");
+    auto schema = SchemaLoader(path, LayoutConfiguration{}, 7).loadSchema();
+    EXPECT_TRUE(schema) << schema.error().description();
+    return schema ? *schema : DatabaseSchema{};
+}
+
+// The points of the SVG's <text> elements by their text, through the groups' transforms.
+std::map<QString, QPointF> svgTextPositions(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    std::vector<QTransform> transforms{QTransform()};
+    std::map<QString, QPointF> positions;
+    const QRegularExpression matrix("^matrix\\(([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+)\\)$");
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            transforms.pop_back();
+        } else if (token == QXmlStreamReader::StartElement) {
+            QTransform own;
+            if (const auto transform = xml.attributes().value("transform"); !transform.isEmpty()) {
+                const auto m = matrix.match(transform.toString());
+                EXPECT_TRUE(m.hasMatch()) << transform.toString().toStdString();
+                own =
+                    QTransform(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                               m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble());
+            }
+            transforms.push_back(own * transforms.back());
+            if (xml.name() == QLatin1String("text")) {
+                const QPointF at(xml.attributes().value("x").toDouble(),
+                                 xml.attributes().value("y").toDouble());
+                const QPointF mapped = transforms.back().map(at);
+                positions.emplace(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed(),
+                                  mapped);
+                transforms.pop_back(); // readElementText consumed the end element
+            }
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return positions;
+}
+
+TEST_F(DiagramExportTest, EveryTableLiesInsideThePictureHoweverLargeTheFirstLayer) {
+    const DatabaseSchema schema = loadOversizedFirstLayer(dir.file("oversized.db"));
+    ASSERT_EQ(schema.tables.size(), 3u);
+    const auto towering = std::find_if(schema.tables.begin(), schema.tables.end(),
+                                       [](const TableSchema& table) { return table.name == "towering"; });
+    ASSERT_NE(towering, schema.tables.end());
+    // The fixture's point: laid out, the nodes reach past both axes.
+    ASSERT_LT(towering->position.y - nodeSize(*towering).height / 2, -300);
+    const auto leftmost =
+        std::min_element(schema.tables.begin(), schema.tables.end(), [](const auto& a, const auto& b) {
+            return a.position.x - nodeSize(a).width / 2 < b.position.x - nodeSize(b).width / 2;
+        });
+    ASSERT_LT(leftmost->position.x - nodeSize(*leftmost).width / 2, -150);
+
     const ExportDrawing drawing(schema, Appearance::light);
-    const QString path = out("cut.png");
-    ASSERT_TRUE(writeExportFile(drawing, ExportFormat::png, path));
-    const QImage image(path);
-    // The node's lower right part covers the corner, where the background would otherwise be.
-    EXPECT_GT(std::abs(qRed(image.pixel(2, 2)) - 245), 10);
-    EXPECT_NE(before.x, -40);
+    const QRectF page(QPointF(0, 0), drawing.size());
+    // Where each table's header lies in the picture, in points.
+    std::map<std::string, QRectF> headers;
+    for (const TableSchema& table : schema.tables) {
+        const Size node = nodeSize(table);
+        headers[table.name] = QRectF(table.position.x - node.width / 2, table.position.y - node.height / 2,
+                                     node.width, nodeGeometry::headerHeight)
+                                  .translated(-drawing.origin());
+        EXPECT_TRUE(page.contains(headers[table.name])) << table.name;
+    }
+
+    // PDF: poppler keeps only the words on the page.
+    const QString pdf = out("oversized.pdf");
+    ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, pdf));
+    const QString words = run("pdftotext", {"-bbox", pdf, "-"});
+    const QRegularExpression word("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                                  "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    for (const TableSchema& table : schema.tables) {
+        SCOPED_TRACE("PDF " + table.name);
+        bool found = false;
+        for (const auto& m : word.globalMatch(words)) {
+            if (m.captured(5).toStdString() != table.name)
+                continue;
+            found = true;
+            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            EXPECT_TRUE(headers[table.name].adjusted(0, -2, 0, 2).contains(box));
+        }
+        EXPECT_TRUE(found);
+    }
+
+    // SVG: each header's text where the drawing puts it.
+    const QString svg = out("oversized.svg");
+    ASSERT_TRUE(writeExportFile(drawing, ExportFormat::svg, svg));
+    const auto texts = svgTextPositions(svg);
+    for (const TableSchema& table : schema.tables) {
+        SCOPED_TRACE("SVG " + table.name);
+        const auto found = texts.find(QString::fromStdString(table.name));
+        ASSERT_NE(found, texts.end());
+        EXPECT_TRUE(page.contains(found->second));
+        EXPECT_TRUE(headers[table.name].contains(found->second));
+    }
+
+    // PNG, JPEG and the preview: a frame of background all around, and each header drawn in its
+    // place, its colour inside its left end.
+    const QColor background = ui::diagramBackgroundColor(Appearance::light);
+    const auto differs = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - background.red()) + std::abs(qGreen(pixel) - background.green()) +
+                   std::abs(qBlue(pixel) - background.blue()) >
+               30;
+    };
+    std::vector<std::pair<std::string, QImage>> images;
+    for (ExportFormat format : {ExportFormat::png, ExportFormat::jpeg}) {
+        const QString path = out("oversized." + exportFormatExtension(format));
+        ASSERT_TRUE(writeExportFile(drawing, format, path));
+        images.emplace_back(exportFormatText(format).toStdString(), QImage(path));
+    }
+    images.emplace_back("preview", drawing.preview(QSize(1000, 1000)));
+    for (const auto& [name, image] : images) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(image.isNull());
+        const double scale = image.width() / drawing.size().width();
+        const int frame = static_cast<int>(40 * scale);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (x < frame || y < frame || x >= image.width() - frame || y >= image.height() - frame)
+                    drawn += differs(image.pixel(x, y));
+        EXPECT_EQ(drawn, 0);
+        for (const auto& [table, header] : headers) {
+            const QPointF inside = (header.topLeft() + QPointF(6, nodeGeometry::headerHeight * 0.75)) * scale;
+            EXPECT_TRUE(image.rect().contains(inside.toPoint()) && differs(image.pixel(inside.toPoint())))
+                << table;
+        }
+    }
 }
 
 TEST_F(DiagramExportTest, FailedWritesSayWhyAndLeaveAnExistingFileAlone) {

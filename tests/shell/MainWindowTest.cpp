@@ -5,6 +5,7 @@
 #include "canvas/ZoomControlsView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/DataViewerView.h"
+#include "layout/DiagramLayout.h"
 #include "shell/ExportSheetView.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
@@ -30,13 +31,16 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace ketterly;
@@ -542,6 +546,53 @@ TEST_F(MainWindowTest, TheExportSheetSuggestsANameWritesTheChosenFormatAndReport
     EXPECT_TRUE(finished.last().first().toString().isEmpty());
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(test::readFile(target.toStdString()).starts_with("%PDF-"));
+}
+
+TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    const auto& tables = state.schema()->tables;
+    const auto table = [&](const std::string& id) {
+        return *std::find_if(tables.begin(), tables.end(), [&](const TableSchema& t) { return t.id == id; });
+    };
+    const auto laidOut = [&](const std::string& id) { return table(id).position; };
+    // customers goes far to the right of orders and below it, as a drag on the canvas leaves it.
+    const Point orders = laidOut("orders");
+    const Point dropped{orders.x + 1000, orders.y + 600};
+    ASSERT_GT(std::abs(laidOut("customers").x - dropped.x), 500);
+    state.updateTablePosition("customers", dropped.x, dropped.y);
+
+    window.exportDiagram();
+    ExportSheetView* sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->formatButton(ExportFormat::pdf)->click();
+    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
+    const QString target = QString::fromStdString(dir.file("dragged.pdf"));
+    sheet->writeExportFile(target);
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.last().first().toString().isEmpty());
+
+    // The header names' places on the page, read back by poppler.
+    QProcess words;
+    words.start("pdftotext", {"-bbox", target, "-"});
+    ASSERT_TRUE(words.waitForFinished(30000));
+    const QString text = QString::fromUtf8(words.readAllStandardOutput());
+    const auto at = [&](const QString& name) {
+        const auto m =
+            QRegularExpression("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\"[^>]*>" + name + "</word>")
+                .match(text);
+        EXPECT_TRUE(m.hasMatch()) << name.toStdString();
+        return QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    };
+    // The names sit alike in their headers, so they lie as far apart as the nodes' top-left corners.
+    const auto corner = [&](const std::string& id, Point centre) {
+        const Size size = nodeSize(table(id));
+        return QPointF(centre.x - size.width / 2, centre.y - size.height / 2);
+    };
+    const QPointF expected = corner("customers", dropped) - corner("orders", orders);
+    const QPointF apart = at("customers") - at("orders");
+    EXPECT_NEAR(apart.x(), expected.x(), 1);
+    EXPECT_NEAR(apart.y(), expected.y(), 1);
 }
 
 TEST_F(MainWindowTest, EscapeClosesTheExportSheet) {
