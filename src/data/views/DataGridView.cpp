@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -302,6 +303,16 @@ class DataGridTableView : public QTableView {
             return;
         }
         QTableView::keyPressEvent(event);
+    }
+
+    // A right-click only opens the menu: the row it names is chosen by the menu's items, so an open
+    // cell inspector stays until one of them is picked.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QTableView::mousePressEvent(event);
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {

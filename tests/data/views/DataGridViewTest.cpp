@@ -406,6 +406,11 @@ TEST_F(DataGridViewTest, TheContextMenuActsOnTheClickedRow) {
         show();
         QSignalSpy spy(&grid, &DataGridView::selectionChanged);
         const QPoint onRow42 = centre(3, 0);
+        // The right button's press chooses nothing; only the menu's items do.
+        QTest::mousePress(view()->viewport(), Qt::RightButton, {}, onRow42);
+        QTest::mouseRelease(view()->viewport(), Qt::RightButton, {}, onRow42);
+        EXPECT_EQ(grid.selection(), DataGridSelection::none());
+        EXPECT_TRUE(highlightedRows().empty());
         QMenu* menu = contextMenuAt(onRow42);
         ASSERT_NE(menu, nullptr);
         QStringList items;
