@@ -63,13 +63,17 @@ void AppState::setLayoutDirection(LayoutDirection direction) {
     assign(layoutDirection_, direction, &AppState::layoutDirectionChanged);
 }
 
+Point AppState::displayedPosition(const TableSchema& table) const {
+    const auto found = tablePositions_.find(table.id);
+    return found != tablePositions_.end() ? found->second : table.position;
+}
+
 std::vector<TableSchema> AppState::displayedTables() const {
     if (!schema_)
         return {};
     std::vector<TableSchema> tables = schema_->tables;
     for (auto& table : tables)
-        if (const auto found = tablePositions_.find(table.id); found != tablePositions_.end())
-            table.position = found->second;
+        table.position = displayedPosition(table);
     return tables;
 }
 

@@ -78,8 +78,9 @@ class AppState : public QObject {
     LayoutDirection layoutDirection() const { return layoutDirection_; }
     const std::vector<RoutedEdge>& routedEdges() const { return routedEdges_; }
     const std::map<std::string, Point>& tablePositions() const { return tablePositions_; }
-    // The document's tables where the diagram shows them: each at its dragged position if it has
-    // one, else its laid-out one. Empty without a document.
+    // Where the diagram shows `table`: at its dragged position if it has one, else its laid-out one.
+    Point displayedPosition(const TableSchema& table) const;
+    // The document's tables at their displayed positions. Empty without a document.
     std::vector<TableSchema> displayedTables() const;
     const std::optional<std::string>& securityScopedURL() const { return securityScopedURL_; }
 

@@ -100,8 +100,9 @@ ERDCanvasView::~ERDCanvasView() = default;
 
 std::map<std::string, Point> ERDCanvasView::targetPositions() const {
     std::map<std::string, Point> targets;
-    for (const auto& table : state_.displayedTables())
-        targets.emplace(table.id, table.position);
+    if (const auto& schema = state_.schema())
+        for (const auto& table : schema->tables)
+            targets.emplace(table.id, state_.displayedPosition(table));
     return targets;
 }
 

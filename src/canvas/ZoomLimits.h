@@ -1,7 +1,7 @@
 #pragma once
 
-// The zoom's step and limits for the buttons, the keys, the wheel and the marquee, shared by the
-// canvas and the zoom controls over it.
+// The zoom's step and limits for the buttons, the keys, the wheel and the marquee: the viewport
+// keeps to them, and the canvas shows them to its callers.
 
 namespace ketterly::zoom {
 

@@ -263,6 +263,18 @@ Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, 
     return std::monostate{};
 }
 
+// The whole drawing on a vector device: a PDF page or an SVG document.
+Expected<std::monostate, ExportError> paintWhole(const ExportDrawing& drawing, QPaintDevice& device,
+                                                 const QSaveFile& file, const QString& failure) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return Unexpected{ExportError{saveFailure(file.fileName(), failure)}};
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawing.paint(painter);
+    painter.end();
+    return std::monostate{};
+}
+
 Expected<std::monostate, ExportError> writePdf(const ExportDrawing& drawing, QSaveFile& file) {
     QPdfWriter writer(&file);
     writer.setCreator(QStringLiteral("Ketterly"));
@@ -273,14 +285,7 @@ Expected<std::monostate, ExportError> writePdf(const ExportDrawing& drawing, QSa
     if (!writer.setPageSize(QPageSize(drawing.size(), QPageSize::Point, QString(), QPageSize::ExactMatch)))
         return Unexpected{
             ExportError{saveFailure(file.fileName(), Texts::tr("the page size is not supported"))}};
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return Unexpected{
-            ExportError{saveFailure(file.fileName(), Texts::tr("the PDF could not be started"))}};
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawing.paint(painter);
-    painter.end();
-    return std::monostate{};
+    return paintWhole(drawing, writer, file, Texts::tr("the PDF could not be started"));
 }
 
 Expected<std::monostate, ExportError> writeSvg(const ExportDrawing& drawing, QSaveFile& file) {
@@ -293,14 +298,7 @@ Expected<std::monostate, ExportError> writeSvg(const ExportDrawing& drawing, QSa
         QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
     generator.setViewBox(QRectF(QPointF(0, 0), size));
     generator.setResolution(72);
-    QPainter painter;
-    if (!painter.begin(&generator))
-        return Unexpected{
-            ExportError{saveFailure(file.fileName(), Texts::tr("the SVG could not be started"))}};
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawing.paint(painter);
-    painter.end();
-    return std::monostate{};
+    return paintWhole(drawing, generator, file, Texts::tr("the SVG could not be started"));
 }
 
 } // namespace

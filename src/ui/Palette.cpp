@@ -88,8 +88,7 @@ QColor separatorColor(Appearance appearance) {
 }
 
 QColor diagramBackgroundColor(Appearance appearance) {
-    const float level = isDark(appearance) ? 0.12f : 0.96f;
-    return QColor::fromRgbF(level, level, level);
+    return grey(isDark(appearance) ? 0.12 : 0.96);
 }
 
 QColor sidePaneColor(Appearance appearance) {
