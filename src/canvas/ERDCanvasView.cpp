@@ -26,6 +26,7 @@ namespace ketterly {
 namespace {
 
 constexpr double liftResponse = 0.2, liftDamping = 0.825; // a node lifted for a drag
+constexpr ui::Spring relayoutFitSpring{0.5, 0.8};         // the fit that follows a change of direction
 constexpr int firstFitDelayMs = 100;
 constexpr int tablesChangedFitDelayMs = 150;
 constexpr double wheelZoomBase = 1.0015;      // per eighth of a degree: a notch zooms by about 20%
@@ -62,6 +63,7 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
         update();
     });
     connect(&marquee_, &canvas::MarqueeOverlay::changed, this, qOverload<>(&QWidget::update));
+    connect(&selectionFade_, &canvas::SelectionFade::changed, this, qOverload<>(&QWidget::update));
 
     liftAnimation_ = new ui::SpringAnimation(liftResponse, liftDamping, this);
     connect(liftAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -229,6 +231,8 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     const QPointF offset = effectiveOffset();
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.
+    const std::optional<std::string> selectedId =
+        selected ? std::optional<std::string>(selected->id) : std::nullopt;
     painter.save();
     painter.resetTransform();
     const TableSchema* lifted = nullptr;
@@ -241,11 +245,19 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
         if (!visible.intersects(
                 canvas::tableNodeRect(table, centre).adjusted(-margin, -margin, margin, margin)))
             continue;
+        // A node taking on or giving up the selected look shows its selected picture faded in over
+        // its plain one.
+        const double amount = selectionFade_.amount(table.id, selectedId);
         QRectF area;
-        const QImage picture = nodePicture(table, selected && selected->id == table.id, zoom * ratio, area);
+        const QImage picture = nodePicture(table, amount >= 1, zoom * ratio, area);
         const QPointF corner = (centre + area.topLeft()) * zoom + offset;
-        painter.drawImage(
-            QPointF(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio), picture);
+        const QPointF pixel(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio);
+        painter.drawImage(pixel, picture);
+        if (amount > 0 && amount < 1) {
+            painter.setOpacity(amount);
+            painter.drawImage(pixel, nodePicture(table, true, zoom * ratio, area));
+            painter.setOpacity(1);
+        }
     }
     painter.restore();
     if (lifted)
@@ -336,7 +348,7 @@ void ERDCanvasView::mouseMoveEvent(QMouseEvent* event) {
         }
         draggingTableId_ = schema->tables[*pressedTable_].id;
         liveDragOffset_ = QSizeF(translation.x(), translation.y());
-        state_.setSelectedTable(schema->tables[*pressedTable_]);
+        selectOnCanvas(schema->tables[*pressedTable_]);
         break;
     case Gesture::pan:
         if (!gestureStarted_ && distance < panThreshold)
@@ -371,7 +383,7 @@ void ERDCanvasView::mouseReleaseEvent(QMouseEvent* event) {
         if (gestureStarted_)
             endNodeDrag(translation);
         else if (schema && pressedTable_ && *pressedTable_ < schema->tables.size())
-            state_.setSelectedTable(schema->tables[*pressedTable_]); // a click
+            selectOnCanvas(schema->tables[*pressedTable_]); // a click
         break;
     case Gesture::pan:
         if (gestureStarted_) {
@@ -399,6 +411,13 @@ void ERDCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     pressedTable_.reset();
     gestureStarted_ = false;
     update();
+}
+
+void ERDCanvasView::selectOnCanvas(const TableSchema& table) {
+    const auto& selected = state_.selectedTable();
+    if (!selected || selected->id != table.id)
+        selectionFade_.start(selected ? std::optional<std::string>(selected->id) : std::nullopt, table.id);
+    state_.setSelectedTable(table);
 }
 
 void ERDCanvasView::endNodeDrag(QPointF translation) {
@@ -494,6 +513,10 @@ void ERDCanvasView::fitToView(QSizeF size) {
 
 void ERDCanvasView::requestFitToView() {
     viewport_.animateFit(targetBounds(), currentViewSize());
+}
+
+void ERDCanvasView::fitAfterRelayout() {
+    viewport_.animateFit(targetBounds(), currentViewSize(), relayoutFitSpring);
 }
 
 bool ERDCanvasView::revealTable(const std::string& id) {

@@ -10,6 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/NodeMotion.h"
+#include "canvas/SelectionFade.h"
 #include "canvas/StillLayer.h"
 #include "canvas/Viewport.h"
 #include "canvas/ZoomLimits.h"
@@ -66,15 +67,21 @@ class ERDCanvasView : public QWidget {
     double targetZoom() const { return viewport_.target().zoom; }
     Size targetPan() const { return viewport_.target().pan; }
     // Whether the view is travelling along its spring or tables are gliding to new places.
-    bool isAnimating() const { return viewport_.isMoving() || motion_.isGliding(); }
+    bool isAnimating() const {
+        return viewport_.isMoving() || motion_.isGliding() || selectionFade_.isRunning();
+    }
+    // The spring carrying zoom and pan, while one does.
+    std::optional<ui::Spring> viewSpring() const { return viewport_.runningSpring(); }
     double magnifyBy() const { return viewport_.magnification(); }
     const std::optional<std::string>& draggingTableId() const { return draggingTableId_; }
 
     // Fits the displayed diagram into a view of `size`: zoom within 0.1…1.5, centred. Nothing
     // happens for an empty diagram or an empty size.
     void fitToView(QSizeF size);
-    // Asks for a fit of the canvas as it is now (the fit button, a change of direction).
+    // Asks for a fit of the canvas as it is now (the fit button), animated.
     void requestFitToView();
+    // The same fit along the slower spring that follows a change of layout direction.
+    void fitAfterRelayout();
     // Brings the table with this id into view with a short pan, centring it, when any part of it
     // lies outside the canvas; the zoom stays. Returns whether it panned.
     bool revealTable(const std::string& id);
@@ -120,6 +127,7 @@ class ERDCanvasView : public QWidget {
     void paintNodes(QPainter& painter, const std::vector<TableSchema>& tables, const QRectF& visible);
     QImage nodePicture(const TableSchema& table, bool selected, double scale, QRectF& area);
     void endNodeDrag(QPointF translation);
+    void selectOnCanvas(const TableSchema& table);
     void setLift(const std::optional<std::string>& id, double target);
     void marqueeModeChanged(bool active);
 
@@ -127,6 +135,7 @@ class ERDCanvasView : public QWidget {
     Appearance appearance_ = Appearance::light;
     canvas::Viewport viewport_{state_};
     canvas::NodeMotion motion_;
+    canvas::SelectionFade selectionFade_;
     canvas::MarqueeOverlay marquee_;
     canvas::StillLayer stillLayer_;
     QSizeF viewSize_{0, 0};

@@ -1,5 +1,6 @@
 #include "canvas/MarqueeOverlay.h"
 
+#include "drawing/SoftShadow.h"
 #include "ui/Animation.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -104,21 +105,33 @@ void paintCornerHandle(QPainter& painter, QPointF centre, const QLinearGradient&
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.setPen(Qt::NoPen);
-    // The glow: the 16-point disc blurred by 6 points, as rings fading outwards.
-    const QColor glow = gradient.stops().isEmpty() ? QColor(Qt::blue) : gradient.stops().first().second;
-    constexpr int rings = 6;
-    for (int ring = rings; ring >= 1; --ring) {
-        const double radius = 8 + 6.0 * ring / rings;
-        painter.setBrush(ui::withOpacity(glow, 0.6 / (rings + 1)));
-        painter.drawEllipse(QPointF(0, 0), radius, radius);
+    const auto disc = [&](QPainter& on, double radius) {
+        QLinearGradient local = gradient;
+        local.setStart(-radius, -radius);
+        local.setFinalStop(radius, radius);
+        on.setBrush(local);
+        on.drawEllipse(QPointF(0, 0), radius, radius);
+    };
+    // The glow: the 16-point disc blurred by 6 points, drawn in device pixels and laid down at 0.6.
+    const double pixels = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    constexpr double glowRadius = 8, glowBlur = 6, reach = glowRadius + 2 * glowBlur;
+    const int side = std::max(1, static_cast<int>(std::ceil(2 * reach * pixels)));
+    QImage glow(side, side, QImage::Format_ARGB32_Premultiplied);
+    glow.fill(Qt::transparent);
+    {
+        QPainter glowPainter(&glow);
+        glowPainter.setRenderHint(QPainter::Antialiasing);
+        glowPainter.setPen(Qt::NoPen);
+        glowPainter.translate(side / 2.0, side / 2.0);
+        glowPainter.scale(pixels, pixels);
+        disc(glowPainter, glowRadius);
     }
-    painter.setBrush(ui::withOpacity(glow, 0.6 * 0.5));
-    painter.drawEllipse(QPointF(0, 0), 8, 8);
-    QLinearGradient local = gradient;
-    local.setStart(-5, -5);
-    local.setFinalStop(5, 5);
-    painter.setBrush(local);
-    painter.drawEllipse(QPointF(0, 0), 5, 5);
+    painter.save();
+    painter.setOpacity(painter.opacity() * 0.6);
+    painter.drawImage(QRectF(-reach, -reach, 2 * reach, 2 * reach),
+                      blurredImage(glow, glowBlur / 2 * pixels));
+    painter.restore();
+    disc(painter, 5);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.5));
     painter.drawEllipse(QPointF(0, 0), 2, 2);
     painter.restore();

@@ -62,9 +62,9 @@ void StillLayer::paintStill(QPainter& painter, QImage& image, const View& view,
     painter.restore();
 }
 
-// The background and its grid, written straight into the frame's pixels: the lines are one
-// pixel wide, axis-aligned and of one colour over an opaque background, so each pixel takes one
-// of three values (a crossing is covered twice).
+// The background and its grid, written straight into the frame's pixels: the lines are one point
+// (a whole number of pixels) wide, axis-aligned and of one colour over an opaque background, so
+// each pixel takes one of three values (a crossing is covered twice).
 void StillLayer::paintBackground(QPainter& painter, QImage& image, const View& view) {
     const QColor background = ui::diagramBackgroundColor(view.appearance);
     const double spacing = gridSpacing * view.zoom;
@@ -83,12 +83,16 @@ void StillLayer::paintBackground(QPainter& painter, QImage& image, const View& v
     const QRgb plain = over(level, 0), line = over(level, 1), crossing = over(level, 2);
     const double ratio = image.devicePixelRatio();
     const int width = image.width(), height = image.height();
-    // Each line sits on the device pixel holding its position.
+    // Each line starts on the device pixel holding its position and covers a point's pixels.
+    const int lineWidth = std::max(1, static_cast<int>(std::lround(ratio)));
     auto positions = [&](double start, double limit) {
         std::vector<int> result;
-        for (double at = std::fmod(start, spacing); at < limit; at += spacing)
-            if (const int pixel = static_cast<int>(std::floor(at * ratio)); pixel >= 0)
+        for (double at = std::fmod(start, spacing); at < limit; at += spacing) {
+            const int first = static_cast<int>(std::floor(at * ratio));
+            for (int pixel = std::max(first, result.empty() ? 0 : result.back() + 1);
+                 pixel < first + lineWidth; ++pixel)
                 result.push_back(pixel);
+        }
         return result;
     };
     const std::vector<int> columns = positions(view.offset.x(), width / ratio);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double marqueeResponse = 0.5, marqueeDamping = 0.8; // the zoom into a marquee
 constexpr double buttonResponse = 0.2, buttonDamping = 0.825; // zoom steps
-constexpr double fitResponse = 0.3, fitDamping = 0.825;
+constexpr ui::Spring fitSpring{0.3, 0.825};
 constexpr double revealResponse = 0.35, revealDamping = 1.0; // a short pan that does not overshoot
 
 } // namespace
@@ -116,9 +116,13 @@ void Viewport::fit(const Rect& bounds, QSizeF size) {
 }
 
 void Viewport::animateFit(const Rect& bounds, QSizeF size) {
+    animateFit(bounds, size, fitSpring);
+}
+
+void Viewport::animateFit(const Rect& bounds, QSizeF size, ui::Spring spring) {
     // Without a fit the spring still runs, to where the view is: whatever moved the view stops.
     const View view = fitted(bounds, size).value_or(View{state_.zoomLevel(), state_.panOffset()});
-    animateTo(view.zoom, view.pan, fitResponse, fitDamping);
+    animateTo(view.zoom, view.pan, spring.response, spring.dampingFraction);
 }
 
 bool Viewport::reveal(const TableSchema& table, QSizeF size) {
@@ -186,6 +190,12 @@ void Viewport::animateTo(double zoom, Size pan, double response, double dampingF
 
 bool Viewport::isMoving() const {
     return animation_ && animation_->state() == QAbstractAnimation::Running;
+}
+
+std::optional<ui::Spring> Viewport::runningSpring() const {
+    if (!isMoving())
+        return std::nullopt;
+    return animation_->spring();
 }
 
 } // namespace ketterly::canvas

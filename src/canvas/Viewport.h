@@ -12,6 +12,8 @@
 #include "model/DatabaseSchema.h"
 #endif
 
+#include "ui/Animation.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -21,10 +23,6 @@
 namespace ketterly {
 
 class AppState;
-
-namespace ui {
-class SpringAnimation;
-}
 
 namespace canvas {
 
@@ -70,8 +68,10 @@ class Viewport : public QObject {
     // Fits `bounds` (diagram points) into a view of `size`: zoom within 0.1…1.5, centred, at once.
     // Nothing happens for empty bounds or an empty size.
     void fit(const Rect& bounds, QSizeF size);
-    // The same fit, travelled to along a spring from where the view is.
+    // The same fit, travelled to along a spring from where the view is: the fit button's spring,
+    // or the slower one that follows a change of layout direction.
     void animateFit(const Rect& bounds, QSizeF size);
+    void animateFit(const Rect& bounds, QSizeF size, ui::Spring spring);
     // Pans, centring the table, when any part of it lies outside a view of `size`; the zoom stays.
     // Returns whether it panned.
     bool reveal(const TableSchema& table, QSizeF size);
@@ -81,8 +81,9 @@ class Viewport : public QObject {
     void animateTo(double zoom, Size pan, double response, double dampingFraction);
     // Stops the spring where it is.
     void stop();
-    // Whether the spring is carrying the view.
+    // Whether the spring is carrying the view, and which spring.
     bool isMoving() const;
+    std::optional<ui::Spring> runningSpring() const;
 
     struct View {
         double zoom = 1;

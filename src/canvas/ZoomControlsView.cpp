@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +37,59 @@ QToolButton* button(QWidget* parent, const QString& help, bool bordered) {
     return result;
 }
 
+// The marquee toggle: a bordered button whose face is tinted blue while marquee zoom is on (grey
+// otherwise) and whose label, symbol and text, runs from blue to purple while it is on.
+class MarqueeToggle : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const Appearance appearance = ui::appearanceOf(this);
+        const bool active = isChecked();
+        const QColor blue = ui::namedColor(ui::NamedColor::blue, appearance);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QColor tint = active ? blue : ui::namedColor(ui::NamedColor::gray, appearance);
+        painter.setBrush(ui::withOpacity(tint, (active ? 0.2 : 0.15) * (isDown() ? 1.5 : 1)));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), faceRadius, faceRadius);
+        if (hasFocus()) {
+            painter.setPen(QPen(ui::accentColor(appearance), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), faceRadius, faceRadius);
+        }
+
+        const QSize symbol = iconSize();
+        const QString label = text();
+        const QFontMetricsF metrics(font());
+        const double textWidth = label.isEmpty() ? 0 : metrics.horizontalAdvance(label);
+        const double width = symbol.width() + (label.isEmpty() ? 0 : labelSpacing + textWidth);
+        const QRectF content(QPointF((this->width() - width) / 2, (height() - symbol.height()) / 2),
+                             QSizeF(width, symbol.height()));
+        const QRectF symbolBox(content.topLeft(), QSizeF(symbol));
+        if (!active) {
+            ui::drawSymbol(painter, "viewfinder", symbolBox, ui::primaryTextColor(appearance));
+            return;
+        }
+        QLinearGradient gradient(content.topLeft(), content.bottomRight());
+        gradient.setColorAt(0, blue);
+        gradient.setColorAt(1, ui::namedColor(ui::NamedColor::purple, appearance));
+        const QImage picture =
+            ui::gradientSymbol("viewfinder.rectangular", (QSizeF(symbol) * devicePixelRatioF()).toSize(),
+                               gradient.stops().first().second, gradient.stops().last().second);
+        painter.drawImage(symbolBox, picture);
+        painter.setPen(QPen(QBrush(gradient), 1));
+        painter.setFont(font());
+        painter.drawText(QRectF(symbolBox.right() + labelSpacing, 0, textWidth + 1, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+
+  private:
+    static constexpr double faceRadius = 5;
+    static constexpr double labelSpacing = 4;
+};
+
 } // namespace
 
 ZoomControlsView::ZoomControlsView(QWidget* parent) : QWidget(parent) {
@@ -46,7 +98,10 @@ ZoomControlsView::ZoomControlsView(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(6);
 
-    marquee_ = button(this, tr("Marquee Zoom - Click and drag to zoom into selection"), true);
+    marquee_ = new MarqueeToggle(this);
+    marquee_->setToolTip(tr("Marquee Zoom - Click and drag to zoom into selection"));
+    marquee_->setFocusPolicy(Qt::TabFocus);
+    marquee_->setIconSize(QSize(14, 14));
     marquee_->setCheckable(true);
     marquee_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     marquee_->setFont(ui::systemFont(10, QFont::Medium));
@@ -112,15 +167,9 @@ void ZoomControlsView::setMarqueeZoomActive(bool active) {
 void ZoomControlsView::refresh() {
     const Appearance appearance = ui::appearanceOf(palette());
     const QColor primary = ui::primaryTextColor(appearance);
-    const QColor blue = ui::namedColor(ui::NamedColor::blue, appearance);
     marquee_->setChecked(marqueeActive_);
-    if (marqueeActive_) {
-        const QImage symbol = ui::gradientSymbol("viewfinder.rectangular", QSize(28, 28), blue,
-                                                 ui::namedColor(ui::NamedColor::purple, appearance));
-        marquee_->setIcon(QIcon(QPixmap::fromImage(symbol)));
-    } else {
-        marquee_->setIcon(ui::symbolIcon("viewfinder", primary));
-    }
+    // The icon sizes the button as the style would; the toggle paints its own face and label.
+    marquee_->setIcon(ui::symbolIcon(marqueeActive_ ? "viewfinder.rectangular" : "viewfinder", primary));
     marquee_->setText(marqueeActive_ ? tr("Select") : QString());
     marquee_->setToolButtonStyle(marqueeActive_ ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     zoomOut_->setIcon(ui::symbolIcon("minus.magnifyingglass", primary));

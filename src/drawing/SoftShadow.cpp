@@ -34,38 +34,40 @@ struct ShadowTile {
     int corner = 0;
 };
 
-// Three box blurs along rows, then along columns, approximate a Gaussian of `sigma`.
-void blur(std::vector<float>& values, int size, double sigma) {
-    const int width = std::max(1, static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1))));
-    const int radius = width / 2;
+// Three box blurs along rows, then along columns, approximate a Gaussian of `sigma`; `values`
+// holds `height` rows of `width`.
+void blur(std::vector<float>& values, int width, int height, double sigma) {
+    const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1))));
+    const int radius = box / 2;
     if (radius == 0)
         return;
-    std::vector<float> line(static_cast<std::size_t>(size)), out(static_cast<std::size_t>(size));
-    const auto pass = [&](auto at) {
-        for (int k = 0; k < size; ++k) {
-            for (int i = 0; i < size; ++i)
+    // Each of `lines` lines of `length` values, reached through at(line, i).
+    const auto pass = [&](int lines, int length, auto at) {
+        std::vector<float> line(static_cast<std::size_t>(length)), out(static_cast<std::size_t>(length));
+        for (int k = 0; k < lines; ++k) {
+            for (int i = 0; i < length; ++i)
                 line[std::size_t(i)] = at(k, i);
             for (int round = 0; round < 3; ++round) {
                 double sum = 0;
                 for (int i = -radius; i <= radius; ++i)
-                    sum += (i >= 0 && i < size) ? line[std::size_t(i)] : 0;
-                for (int i = 0; i < size; ++i) {
+                    sum += (i >= 0 && i < length) ? line[std::size_t(i)] : 0;
+                for (int i = 0; i < length; ++i) {
                     out[std::size_t(i)] = static_cast<float>(sum / (2 * radius + 1));
                     const int leaving = i - radius, entering = i + radius + 1;
                     sum -= leaving >= 0 ? line[std::size_t(leaving)] : 0;
-                    sum += entering < size ? line[std::size_t(entering)] : 0;
+                    sum += entering < length ? line[std::size_t(entering)] : 0;
                 }
                 std::swap(line, out);
             }
-            for (int i = 0; i < size; ++i)
+            for (int i = 0; i < length; ++i)
                 at(k, i) = line[std::size_t(i)];
         }
     };
-    pass([&](int row, int i) -> float& {
-        return values[std::size_t(row) * std::size_t(size) + std::size_t(i)];
+    pass(height, width, [&](int row, int i) -> float& {
+        return values[std::size_t(row) * std::size_t(width) + std::size_t(i)];
     });
-    pass([&](int column, int i) -> float& {
-        return values[std::size_t(i) * std::size_t(size) + std::size_t(column)];
+    pass(width, height, [&](int column, int i) -> float& {
+        return values[std::size_t(i) * std::size_t(width) + std::size_t(column)];
     });
 }
 
@@ -91,7 +93,7 @@ ShadowTile makeTile(double blurPixels, double radiusPixels, const QColor& color)
         for (int x = 0; x < size; ++x)
             values[std::size_t(y) * std::size_t(size) + std::size_t(x)] = line[x] / 255.0f;
     }
-    blur(values, size, blurPixels / 2);
+    blur(values, size, size, blurPixels / 2);
 
     tile.image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
     const double opacity = color.alphaF();
@@ -216,6 +218,41 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius
         painter.drawImage(QPoint(right - c, y), image, QRect(far, c, c, length));
     }
     painter.restore();
+}
+
+QImage blurredImage(const QImage& image, double sigma) {
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width(), height = source.height();
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    // Premultiplied channels blur independently; each is blurred as its own plane.
+    std::vector<float> planes[4];
+    for (auto& plane : planes)
+        plane.resize(count);
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            planes[0][at] = float(qRed(line[x]));
+            planes[1][at] = float(qGreen(line[x]));
+            planes[2][at] = float(qBlue(line[x]));
+            planes[3][at] = float(qAlpha(line[x]));
+        }
+    }
+    for (auto& plane : planes)
+        blur(plane, width, height, sigma);
+    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    const auto channel = [](float value, int most) { return std::clamp(int(std::lround(value)), 0, most); };
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            const int alpha = channel(planes[3][at], 255);
+            line[x] = qRgba(channel(planes[0][at], alpha), channel(planes[1][at], alpha),
+                            channel(planes[2][at], alpha), alpha);
+        }
+    }
+    return result;
 }
 
 } // namespace ketterly::canvas

@@ -3,6 +3,7 @@
 // Soft shadows of rounded rectangles, cheap enough for a thousand nodes per repaint.
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 
@@ -17,5 +18,9 @@ namespace ketterly::canvas {
 // shadows too small for tiles, get a few stacked translucent rings.
 void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, double blur,
                      const QColor& color, const QRectF& hidden);
+
+// The picture blurred by a Gaussian of `sigma` pixels (three box blurs), premultiplied; what
+// spreads beyond its edges is lost, so leave room around what is to be blurred.
+QImage blurredImage(const QImage& image, double sigma);
 
 } // namespace ketterly::canvas

@@ -80,7 +80,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     connect(&state_, &AppState::layoutDirectionChanged, this, &MainWindow::directionChanged);
     connect(&state_, &AppState::viewModeChanged, this, &MainWindow::showViewMode);
     connect(&state_, &AppState::sourceTypeChanged, this, &MainWindow::showExportAction);
-    connect(&state_, &AppState::relayoutFinished, this, [this] { canvas_->requestFitToView(); });
+    connect(&state_, &AppState::relayoutFinished, this, [this] { canvas_->fitAfterRelayout(); });
     // A request for a panel is taken at once, so that a second request while one is open shows a
     // second panel.
     connect(&state_, &AppState::showOpenPanelChanged, this, [this] {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QSignalSpy>
@@ -359,4 +360,104 @@ TEST_F(CanvasTest, ZoomStepsGoFromWhereTheViewIsHeading) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
     EXPECT_NEAR(state.zoomLevel(), 1.1, 1e-9);
     EXPECT_EQ(state.panOffset(), (Size{0, 0}));
+}
+
+// A click on a table fades the selected look over from the table selected before, along the
+// selection's spring; a selection made elsewhere (the sidebar, the data browser) shows at once.
+TEST_F(CanvasTest, AClickedTableTakesOnItsSelectedLookAlongASpring) {
+    place("customers", 300, 200);
+    place("orders", 800, 200);
+    const QColor accent = ui::accentColor(Appearance::light);
+    // A pixel inside the selection ring, on the middle of the node's left border.
+    const auto onRing = [&](const char* name) {
+        const QRectF node =
+            canvas::tableNodeRect(table(name), {name == std::string("orders") ? 800. : 300., 200});
+        return canvas.grab().toImage().pixelColor(QPointF(node.left(), node.center().y()).toPoint()).rgb();
+    };
+    state.setSelectedTable(table("customers"));
+    EXPECT_EQ(onRing("customers"), accent.rgb());
+    EXPECT_FALSE(canvas.isAnimating());
+
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, view(800, 200));
+    ASSERT_TRUE(state.selectedTable());
+    EXPECT_EQ(state.selectedTable()->name, "orders"); // the selection itself changes at once
+    EXPECT_TRUE(canvas.isAnimating());
+    EXPECT_NE(onRing("orders"), accent.rgb());    // not yet ringed
+    EXPECT_EQ(onRing("customers"), accent.rgb()); // still ringed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
+    EXPECT_EQ(onRing("orders"), accent.rgb());
+    EXPECT_NE(onRing("customers"), accent.rgb());
+
+    state.setSelectedTable(table("customers"));
+    EXPECT_FALSE(canvas.isAnimating());
+    EXPECT_EQ(onRing("customers"), accent.rgb());
+    EXPECT_NE(onRing("orders"), accent.rgb());
+}
+
+// While marquee zoom is on, the toggle's face is tinted blue and its label runs from blue to
+// purple; while it is off, the face is grey and the label takes the primary colour.
+TEST(ZoomControls, TheMarqueeToggleIsTintedWhileActive) {
+    ZoomControlsView controls;
+    controls.resize(controls.sizeHint());
+    QToolButton* toggle = nullptr;
+    for (auto* button : controls.findChildren<QToolButton*>())
+        if (button->toolTip().startsWith("Marquee"))
+            toggle = button;
+    ASSERT_TRUE(toggle);
+    // Pixels of the toggle, by kind: the face near its top-left corner, and the label's pixels
+    // (clearly darker than the face).
+    const auto look = [&](bool active) {
+        controls.setMarqueeZoomActive(active);
+        controls.resize(controls.sizeHint());
+        controls.layout()->activate();
+        // Over white, as over the light material: the face is translucent.
+        QImage image(toggle->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter(&image).drawPixmap(0, 0, toggle->grab());
+        struct {
+            QColor face;
+            int colouredLabelPixels = 0, greyLabelPixels = 0;
+        } result;
+        result.face = image.pixelColor(3, 3);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (result.face.lightness() - pixel.lightness() < 25)
+                    continue; // the face, or the white around its rounded corners
+                const int hue = pixel.hslHue();
+                if (pixel.hslSaturation() > 100 && hue >= 200 && hue <= 300)
+                    ++result.colouredLabelPixels;
+                else if (pixel.hslSaturation() < 40)
+                    ++result.greyLabelPixels;
+            }
+        return result;
+    };
+    const auto on = look(true);
+    EXPECT_GT(on.face.blue(), on.face.red() + 10);
+    EXPECT_GT(on.colouredLabelPixels, 40); // symbol and "Select"
+    EXPECT_EQ(on.greyLabelPixels, 0);
+    const auto off = look(false);
+    EXPECT_LT(std::abs(off.face.blue() - off.face.red()), 10);
+    EXPECT_EQ(off.colouredLabelPixels, 0);
+    EXPECT_GT(off.greyLabelPixels, 10);
+}
+
+// A corner handle's glow is a blur: seen at four pixels a point, it fades smoothly pixel by pixel
+// outside the disc, with no steps, and is gone within a few blur radii.
+TEST(Marquee, TheCornerHandlesGlowIsBlurred) {
+    QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(4, 4);
+        QLinearGradient gradient;
+        gradient.setColorAt(0, Qt::blue);
+        gradient.setColorAt(1, QColor(128, 0, 255));
+        canvas::paintCornerHandle(painter, {20, 20}, gradient, 1);
+    }
+    // Rightwards from the centre, from 9 points (just outside the 8-point disc) to 12.
+    for (int x = 4 * 29; x < 4 * 32; ++x)
+        EXPECT_GT(qAlpha(image.pixel(x, 80)), qAlpha(image.pixel(x + 1, 80))) << x;
+    EXPECT_GT(qAlpha(image.pixel(4 * 29, 80)), 30);
+    EXPECT_LT(qAlpha(image.pixel(4 * 38, 80)), 3);
 }

@@ -95,3 +95,29 @@ TEST(StillLayer, AKeptPictureFollowsEveryChangeOfWhatItShows) {
         EXPECT_EQ(paint(layer, scene), fresh) << name;
     }
 }
+
+// Grid lines are one point wide on every screen: one pixel at a pixel ratio of 1, two at 2; a
+// crossing is darker than a line, and the rest is the background.
+TEST(StillLayer, GridLinesAreOnePointWide) {
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        QImage frame(200 * ratio, 200 * ratio, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        QPainter painter(&frame);
+        const StillLayer::View view{QRect(0, 0, 200, 200), 1, QPointF(0, 0), QRectF(0, 0, 200, 200),
+                                    Appearance::light};
+        StillLayer layer;
+        layer.paint(painter, frame, view, {}, std::nullopt, std::nullopt);
+        const QRgb background = ui::diagramBackgroundColor(Appearance::light).rgb();
+        // The vertical line at x 40 along the row at y 20, and where it crosses the line at y 40.
+        std::vector<bool> onLine;
+        for (int x = 38 * ratio; x < 43 * ratio; ++x)
+            onLine.push_back(frame.pixel(x, 20 * ratio) != background);
+        std::vector<bool> expected(static_cast<std::size_t>(5 * ratio), false);
+        for (int i = 0; i < ratio; ++i)
+            expected[static_cast<std::size_t>(2 * ratio + i)] = true;
+        EXPECT_EQ(onLine, expected);
+        const QRgb line = frame.pixel(40 * ratio, 20 * ratio);
+        EXPECT_LT(qRed(frame.pixel(40 * ratio + ratio - 1, 40 * ratio + ratio - 1)), qRed(line));
+    }
+}

@@ -320,6 +320,8 @@ TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome
     window.statusBarView()->directionButton(LayoutDirection::leftToRight)->click();
     EXPECT_EQ(state.layoutDirection(), LayoutDirection::leftToRight);
     ASSERT_TRUE(relaid.wait(10000));
+    ASSERT_TRUE(window.canvas()->viewSpring()); // the fit follows along the relayout's slower spring
+    EXPECT_EQ(*window.canvas()->viewSpring(), (ui::Spring{0.5, 0.8}));
     EXPECT_NE(state.schema()->tables, before); // laid out again, as columns
     EXPECT_EQ(window.statusBarView()->directionPicker()->toolTip(), "Layout Direction: Left to Right");
     ASSERT_TRUE(settled());
