@@ -11,6 +11,7 @@
 #include "shell/StatusBarView.h"
 #include "shell/TableDetailPane.h"
 #include "shell/WelcomeView.h"
+#include "ui/Controls.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 
@@ -178,25 +179,24 @@ void MainWindow::makeToolBar() {
 
     source_ = new SourceIndicator(state_, bar);
     sourceAction_ = bar->addWidget(source_);
-    const auto addSpacer = [bar] {
-        auto* spacer = new QWidget(bar);
-        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        bar->addWidget(spacer);
-    };
-    addSpacer();
-    viewModeAction_ = bar->addWidget(makeViewModePicker(bar));
-    addSpacer();
+    // The view mode picker is centred on the window, whatever lies left and right of it; the
+    // space between keeps room for it.
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    makeViewModePicker(bar);
+    spacer->setMinimumWidth(viewModePicker_->width() + 2 * pickerClearance);
+    bar->installEventFilter(this);
 
     auto* menu = new QMenu(this);
     openDatabaseItem_ = menu->addAction(tr("Open Database..."));
     openFolderItem_ = menu->addAction(tr("Open Models Folder..."));
     connect(openDatabaseItem_, &QAction::triggered, this, [this] { state_.setShowOpenPanel(true); });
     connect(openFolderItem_, &QAction::triggered, this, [this] { state_.setShowFolderPanel(true); });
-    openButton_ = new QToolButton(bar);
+    openButton_ = new ui::PullDownButton(bar);
     openButton_->setObjectName("openMenuButton");
     openButton_->setText(tr("Open"));
     openButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    openButton_->setPopupMode(QToolButton::InstantPopup);
     openButton_->setToolTip(tr("Open Database or Models Folder"));
     openButton_->setMenu(menu);
     bar->addWidget(openButton_);
@@ -213,30 +213,34 @@ void MainWindow::makeToolBar() {
 
 // Two segments bound to the view mode: the diagram or the data browser.
 QWidget* MainWindow::makeViewModePicker(QWidget* parent) {
-    auto* picker = new QWidget(parent);
+    auto* picker = new ui::SegmentedPicker(parent);
     viewModePicker_ = picker;
     picker->setObjectName("viewModePicker");
     picker->setAccessibleName(tr("View Mode"));
     picker->setToolTip(tr("Switch between ERD diagram and Data viewer"));
     picker->setFixedWidth(160);
-    auto* row = new QHBoxLayout(picker);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    viewModes_ = new QButtonGroup(picker);
     const std::pair<ViewMode, QString> modes[] = {{ViewMode::erd, tr("ERD")}, {ViewMode::data, tr("Data")}};
-    for (const auto& [mode, text] : modes) {
-        auto* button = new QToolButton(picker);
-        button->setText(text);
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        button->setToolTip(picker->toolTip());
-        row->addWidget(button);
-        viewModes_->addButton(button, static_cast<int>(mode));
-    }
+    for (const auto& [mode, text] : modes)
+        picker->addSegment(static_cast<int>(mode), text)->setToolTip(picker->toolTip());
+    picker->adjustSize();
+    picker->hide();
+    viewModes_ = picker->group();
     connect(viewModes_, &QButtonGroup::idClicked, this,
             [this](int mode) { state_.setViewMode(static_cast<ViewMode>(mode)); });
     return picker;
+}
+
+// Centred on the window, kept clear of the source on the left and the buttons on the right when
+// the window is narrow.
+void MainWindow::placeViewModePicker() {
+    auto* bar = static_cast<QWidget*>(viewModePicker_->parent());
+    const QSize size(viewModePicker_->width(), viewModePicker_->sizeHint().height());
+    const int centre = bar->mapFrom(this, QPoint(width() / 2, 0)).x();
+    const int leftmost = source_->geometry().right() + pickerClearance;
+    const int rightmost = openButton_->geometry().left() - pickerClearance - size.width();
+    const int left = std::max(leftmost, std::min(centre - size.width() / 2, rightmost));
+    viewModePicker_->setGeometry(left, (bar->height() - size.height()) / 2, size.width(), size.height());
+    viewModePicker_->raise();
 }
 
 // Export draws the diagram, so it is offered only while one is shown; the data browser reads a
@@ -246,7 +250,8 @@ void MainWindow::showExportAction() {
     exportSeparator_->setVisible(shown);
     exportAction_->setVisible(shown);
     const bool browsable = state_.schema().has_value() && state_.sourceType() == SourceType::database;
-    viewModeAction_->setVisible(browsable);
+    viewModePicker_->setVisible(browsable);
+    placeViewModePicker();
     if (exportItem_)
         exportItem_->setEnabled(shown);
     for (QAction* item : viewModeItems_)
@@ -458,6 +463,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool controlsChanged = event->type() == QEvent::LayoutRequest && watched == controls_;
     if (areaResized || controlsChanged)
         placeZoomControls();
+    // The tool bar laid its widgets out again: the window resized, or Export came or went.
+    if (viewModePicker_ && watched == viewModePicker_->parent() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+         event->type() == QEvent::Show))
+        placeViewModePicker();
     return QMainWindow::eventFilter(watched, event);
 }
 

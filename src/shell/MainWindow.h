@@ -73,6 +73,7 @@ class MainWindow : public QMainWindow {
 
   private:
     static constexpr int controlsInset = 16;
+    static constexpr int pickerClearance = 12; // at least this much beside the view mode picker
 
     QWidget* makeDocumentView();
     QWidget* makeCanvasArea(QWidget* parent);
@@ -89,6 +90,7 @@ class MainWindow : public QMainWindow {
     void showExportAction();
     void showViewMode();
     QWidget* makeViewModePicker(QWidget* parent);
+    void placeViewModePicker();
 
     AppState& state_;
     QStackedLayout* pages_ = nullptr;
@@ -108,7 +110,6 @@ class MainWindow : public QMainWindow {
     QAction* sourceAction_ = nullptr;
     QAction* exportSeparator_ = nullptr;
     QAction* exportAction_ = nullptr;
-    QAction* viewModeAction_ = nullptr;
     QAction* exportItem_ = nullptr;
     std::vector<QAction*> viewModeItems_;
     QButtonGroup* viewModes_ = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/StatusBarView.h"
 
 #include "app/AppState.h"
+#include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -125,22 +126,13 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
     label->setFont(ui::systemFont(smallSize));
     layoutLabel_ = label;
     direction->addWidget(label);
-    picker_ = new QWidget(this);
+    auto* picker = new ui::SegmentedPicker(this);
+    picker_ = picker;
     picker_->setObjectName("layoutDirectionPicker");
     picker_->setFixedWidth(pickerWidth);
-    auto* segments = new QHBoxLayout(picker_);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(picker_);
-    group->setExclusive(true);
     for (LayoutDirection value : {LayoutDirection::topToBottom, LayoutDirection::leftToRight}) {
-        auto* button = new QToolButton(picker_);
-        button->setCheckable(true);
-        button->setAutoRaise(false);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QToolButton* button = picker->addSegment(static_cast<int>(value));
         button->setAccessibleName(ui::layoutDirectionText(value));
-        group->addButton(button);
-        segments->addWidget(button);
         (value == LayoutDirection::topToBottom ? topToBottom_ : leftToRight_) = button;
         connect(button, &QToolButton::clicked, this, [this, value] { state_.setLayoutDirection(value); });
     }

@@ -84,6 +84,7 @@ constexpr Symbol symbols[] = {
     {"exclamationmark.circle", "exclamation-circle"},
     {"chevron.right", "chevron-right"},
     {"chevron.left", "chevron-left"},
+    {"chevron.down", "chevron-down"},
     {"doc.on.doc", "files"},
     {"circle.slash", "slash-circle"},
     {"list.bullet.indent", "list-nested"},

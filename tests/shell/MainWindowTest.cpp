@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -764,5 +765,81 @@ TEST_F(MainWindowTest, TheLoadingTextIsLegibleInEitherAppearance) {
             EXPECT_LT(darkest, 80);   // dark letters
             EXPECT_LT(lightest, 250); // and none in white
         }
+    }
+}
+
+// The view mode picker sits in the middle of the window whatever the tool bar holds beside it:
+// with or without Export, with a short or a long file name.
+TEST_F(MainWindowTest, TheViewModePickerStaysCentredOnTheWindow) {
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::string longName = dir.file("a_rather_long_file_name_for_the_shop_database.db");
+    test::runSql(longName, "CREATE TABLE t(id INTEGER PRIMARY KEY);");
+    QWidget* picker = window.viewModePicker();
+    const auto centred = [&] {
+        QApplication::processEvents(); // the tool bar lays its widgets out on its next turn
+        const int middle = picker->mapTo(&window, QPoint(0, 0)).x() + picker->width() / 2;
+        return picker->isVisible() && std::abs(middle - window.width() / 2) <= 1;
+    };
+    ASSERT_TRUE(open(shop()));
+    EXPECT_TRUE(centred());
+    state.setViewMode(ViewMode::data); // Export goes
+    EXPECT_TRUE(centred());
+    state.setViewMode(ViewMode::erd);
+    ASSERT_TRUE(open(longName));
+    EXPECT_TRUE(centred());
+}
+
+// In either appearance the chosen segment stands out from the other, and the Open button's menu
+// chevron sits beside its text, on the text's line.
+TEST_F(MainWindowTest, ThePickerShowsItsChoiceAndTheOpenChevronSitsBesideTheText) {
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    QApplication::processEvents();
+    for (const auto& [windowColour, dark] :
+         {std::pair{QColor(236, 236, 236), false}, {QColor(30, 30, 30), true}}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        // A whole palette of the appearance, every role derived from its button and window colours.
+        QPalette palette(dark ? QColor(53, 53, 53) : QColor(240, 240, 240), windowColour);
+        window.setPalette(palette);
+
+        // Over the window's colour, a pixel inside each segment away from its label.
+        QImage picker(window.viewModePicker()->size(), QImage::Format_ARGB32);
+        picker.fill(windowColour);
+        QPainter(&picker).drawPixmap(0, 0, window.viewModePicker()->grab());
+        const int y = picker.height() / 2;
+        const QColor chosen = picker.pixelColor(5, y);                 // ERD, chosen
+        const QColor other = picker.pixelColor(picker.width() - 5, y); // Data
+        EXPECT_GT(std::abs(chosen.lightness() - other.lightness()), 20);
+
+        // The chevron: the ink right of the text's end; its middle within two pixels of the text's.
+        QToolButton* button = window.openMenuButton();
+        QImage image(button->size(), QImage::Format_ARGB32);
+        image.fill(windowColour);
+        QPainter(&image).drawPixmap(0, 0, button->grab());
+        const QColor background = image.pixelColor(1, 1);
+        const QFontMetrics metrics(button->font());
+        const auto inkRows = [&](int fromX, int toX) {
+            int top = image.height(), bottom = -1, columns = 0;
+            for (int x = fromX; x < toX; ++x) {
+                bool any = false;
+                for (int yy = 0; yy < image.height(); ++yy)
+                    if (std::abs(image.pixelColor(x, yy).lightness() - background.lightness()) > 60) {
+                        top = std::min(top, yy);
+                        bottom = std::max(bottom, yy);
+                        any = true;
+                    }
+                columns += any;
+            }
+            return std::tuple{top, bottom, columns};
+        };
+        // The label's text is the widest ink run; the chevron lies in the last 16 pixels.
+        const auto [chevronTop, chevronBottom, chevronColumns] = inkRows(image.width() - 16, image.width());
+        const auto [textTop, textBottom, textColumns] = inkRows(0, image.width() - 16);
+        ASSERT_GT(chevronColumns, 3);
+        ASSERT_GT(textColumns, metrics.horizontalAdvance("Open") / 2);
+        EXPECT_LE(std::abs((chevronTop + chevronBottom) - (textTop + textBottom)), 4);
     }
 }
