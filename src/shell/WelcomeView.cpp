@@ -39,10 +39,10 @@ namespace {
 constexpr int mainPadding = 48;
 constexpr int mainSpacing = 32;
 constexpr int actionSpacing = 20;
-// When the window is too short for all of it, the vertical padding, the spacings of the main
-// block and the action block, and the emblem shrink together down to these, before the block
+// When the window is too short for all of it, the block's padding above and below gives way
+// first, down to none: the full sizes still fit a window 800 tall. Below that the spacings of the
+// main block and the action block and the emblem shrink together down to these, before the block
 // scrolls: an 800 × 600 screen holds everything.
-constexpr int compactPadding = 8;
 constexpr int compactMainSpacing = 12;
 constexpr int compactActionSpacing = 10;
 constexpr int compactEmblemSize = 96;
@@ -643,21 +643,20 @@ void WelcomeView::resizeEvent(QResizeEvent* event) {
 
 void WelcomeView::fitMainBlock() {
     // The block's height less its adjustable parts is what those parts must fit around; the
-    // available height is what the footer leaves. They all move together between their compact
-    // and their full sizes.
+    // available height is what the footer leaves. The padding above and below goes first; then the
+    // spacings and the emblem move together between their compact and their full sizes.
     const QMargins margins = mainLayout_->contentsMargins();
     const int adjustable = margins.top() + margins.bottom() + 3 * mainLayout_->spacing() +
                            2 * actionLayout_->spacing() + mainBlock_->emblemSide();
     const int fixed = mainBlock_->sizeHint().height() - adjustable;
-    const int full = 2 * mainPadding + 3 * mainSpacing + 2 * actionSpacing + static_cast<int>(emblemSize);
-    const int compact =
-        2 * compactPadding + 3 * compactMainSpacing + 2 * compactActionSpacing + compactEmblemSize;
-    const int available = height() - footer_->sizeHint().height();
-    const double t = std::clamp(double(available - fixed - compact) / (full - compact), 0.0, 1.0);
+    const int full = 3 * mainSpacing + 2 * actionSpacing + static_cast<int>(emblemSize);
+    const int compact = 3 * compactMainSpacing + 2 * compactActionSpacing + compactEmblemSize;
+    const int room = height() - footer_->sizeHint().height() - fixed;
+    const int padding = std::clamp((room - full) / 2, 0, mainPadding);
+    const double t = std::clamp(double(room - compact) / (full - compact), 0.0, 1.0);
     const auto between = [t](int small, int large) {
         return small + static_cast<int>(std::floor(t * (large - small) + 1e-9));
     };
-    const int padding = between(compactPadding, mainPadding);
     mainLayout_->setContentsMargins(mainPadding, padding, mainPadding, padding);
     mainLayout_->setSpacing(between(compactMainSpacing, mainSpacing));
     actionLayout_->setSpacing(between(compactActionSpacing, actionSpacing));

@@ -843,3 +843,36 @@ TEST_F(MainWindowTest, ThePickerShowsItsChoiceAndTheOpenChevronSitsBesideTheText
         EXPECT_LE(std::abs((chevronTop + chevronBottom) - (textTop + textBottom)), 4);
     }
 }
+
+// In a window 800 tall the welcome screen keeps its full sizes: the emblem's 160-point frame,
+// 32 between the emblem and the title, 20 between the drop zone, the "or" and the buttons; only
+// the padding above and below the block gives way.
+TEST_F(MainWindowTest, TheWelcomeScreenKeepsItsFullSizesInAWindow800Tall) {
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WelcomeView* welcome = window.welcome();
+    const QLabel *title = nullptr, *orLabel = nullptr;
+    for (const QLabel* label : welcome->findChildren<QLabel*>()) {
+        if (label->text() == "Ketterly")
+            title = label;
+        if (label->text() == "or")
+            orLabel = label;
+    }
+    ASSERT_TRUE(title && orLabel);
+    const QWidget* emblem =
+        title->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first();
+    const auto top = [&](const QWidget* w) { return w->mapTo(welcome, QPoint(0, 0)).y(); };
+    const auto gap = [&](const QWidget* above, const QWidget* below) {
+        return top(below) - (top(above) + above->height());
+    };
+    const auto full = [&] {
+        return emblem->size() == QSize(160, 160) && gap(emblem, title) == 32 &&
+               gap(welcome->dropZone(), orLabel) == 20 && gap(orLabel, welcome->openFileButton()) == 20;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(full, 5000))
+        << "welcome " << welcome->height() << " tall: emblem " << emblem->width() << ", gaps "
+        << gap(emblem, title) << "/" << gap(welcome->dropZone(), orLabel);
+    // Nothing reaches under the footer.
+    EXPECT_LE(top(welcome->openFileButton()) + welcome->openFileButton()->height(), top(welcome->footer()));
+}
