@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "drawing/EdgePainter.h"
+#include "drawing/OverviewLabels.h"
 #include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
@@ -225,17 +226,20 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
 void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>& tables,
                                const QRectF& visible) {
     const auto& selected = state_.selectedTable();
+    const std::optional<std::string> selectedId =
+        selected ? std::optional<std::string>(selected->id) : std::nullopt;
     const double margin = canvas::tableNodeShadowMargin();
     const double zoom = effectiveZoom();
     const double ratio = devicePixelRatioF();
     const QPointF offset = effectiveOffset();
+    // Seen from afar the nodes take their overview form, the two forms blending near the switch.
+    const double overview = canvas::overviewAmount(zoom * ratio);
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.
-    const std::optional<std::string> selectedId =
-        selected ? std::optional<std::string>(selected->id) : std::nullopt;
     painter.save();
     painter.resetTransform();
     const TableSchema* lifted = nullptr;
+    std::vector<const TableSchema*> shown;
     for (const auto& table : tables) {
         if (liftedId_ && *liftedId_ == table.id) {
             lifted = &table; // drawn last, above the others
@@ -245,33 +249,72 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
         if (!visible.intersects(
                 canvas::tableNodeRect(table, centre).adjusted(-margin, -margin, margin, margin)))
             continue;
+        shown.push_back(&table);
         // A node taking on or giving up the selected look shows its selected picture faded in over
         // its plain one.
         const double amount = selectionFade_.amount(table.id, selectedId);
-        QRectF area;
-        const QImage picture = nodePicture(table, amount >= 1, zoom * ratio, area);
-        const QPointF corner = (centre + area.topLeft()) * zoom + offset;
-        const QPointF pixel(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio);
-        painter.drawImage(pixel, picture);
-        if (amount > 0 && amount < 1) {
-            painter.setOpacity(amount);
-            painter.drawImage(pixel, nodePicture(table, true, zoom * ratio, area));
-            painter.setOpacity(1);
-        }
+        const auto put = [&](NodeForm form, double opacity) {
+            QRectF area;
+            const QImage picture = nodePicture(table, form, amount >= 1, zoom * ratio, area);
+            const QPointF corner = (centre + area.topLeft()) * zoom + offset;
+            const QPointF pixel(std::round(corner.x() * ratio) / ratio,
+                                std::round(corner.y() * ratio) / ratio);
+            painter.setOpacity(opacity);
+            painter.drawImage(pixel, picture);
+            if (amount > 0 && amount < 1) {
+                painter.setOpacity(opacity * amount);
+                painter.drawImage(pixel, nodePicture(table, form, true, zoom * ratio, area));
+            }
+        };
+        if (overview < 1)
+            put(NodeForm::full, 1);
+        if (overview > 0)
+            put(NodeForm::overview, overview);
+        painter.setOpacity(1);
     }
+    if (overview > 0)
+        paintOverviewLabels(painter, shown, overview);
     painter.restore();
     if (lifted)
         canvas::paintTableNode(painter, *lifted, toQ(lifted->position),
                                selected && selected->id == lifted->id, appearance_, canvas::NodeLift{lift_});
 }
 
-QImage ERDCanvasView::nodePicture(const TableSchema& table, bool selected, double scale, QRectF& area) {
+// The names over the overview form, the selected table's placed first, then in the tables' order.
+void ERDCanvasView::paintOverviewLabels(QPainter& painter, const std::vector<const TableSchema*>& tables,
+                                        double opacity) {
+    const auto& selected = state_.selectedTable();
+    std::vector<const TableSchema*> ordered = tables;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [&](const TableSchema* table) { return selected && selected->id == table->id; });
+    const double zoom = effectiveZoom();
+    const QPointF offset = effectiveOffset();
+    std::vector<canvas::OverviewName> names;
+    names.reserve(ordered.size());
+    for (const TableSchema* table : ordered) {
+        const QRectF node = canvas::tableNodeRect(*table, toQ(table->position));
+        names.push_back({QRectF(node.topLeft() * zoom + offset, node.size() * zoom),
+                         QString::fromStdString(table->name)});
+    }
+    const QFont font = canvas::overviewLabelFont();
+    painter.setOpacity(opacity);
+    for (const canvas::OverviewLabel& label : canvas::placeOverviewLabels(names, font)) {
+        const TableSchema& table = *ordered[label.index];
+        canvas::paintOverviewLabel(painter, label, font, ui::tableTextColor(table.color, appearance_),
+                                   ui::tableFillColor(table.color, appearance_));
+    }
+    painter.setOpacity(1);
+}
+
+QImage ERDCanvasView::nodePicture(const TableSchema& table, NodeForm form, bool selected, double scale,
+                                  QRectF& area) {
     const double margin = canvas::tableNodeShadowMargin();
     area = canvas::tableNodeRect(table, {0, 0}).adjusted(-margin, -margin, margin, margin);
-    const QString key = QStringLiteral("%1\n%2%3%4")
+    const QString key = QStringLiteral("%1\n%2%3%4%5")
                             .arg(QString::fromStdString(table.id))
                             .arg(selected ? 1 : 0)
                             .arg(appearance_ == Appearance::dark ? 1 : 0)
+                            .arg(form == NodeForm::overview ? 1 : 0)
                             .arg(scale, 0, 'g', 6);
     if (const QImage* cached = nodeCache_.object(key))
         return *cached;
@@ -285,7 +328,10 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, bool selected, doubl
                                QPainter::SmoothPixmapTransform);
         painter.scale(scale, scale);
         painter.translate(-area.topLeft());
-        canvas::paintTableNode(painter, table, {0, 0}, selected, appearance_);
+        if (form == NodeForm::overview)
+            canvas::paintTableNodeOverview(painter, table, {0, 0}, selected, appearance_);
+        else
+            canvas::paintTableNode(painter, table, {0, 0}, selected, appearance_);
     }
     picture->setDevicePixelRatio(devicePixelRatioF());
     const QImage result = *picture;

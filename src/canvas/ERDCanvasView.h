@@ -115,6 +115,7 @@ class ERDCanvasView : public QWidget {
 
   private:
     enum class Gesture { none, node, pan, marquee };
+    enum class NodeForm { full, overview };
 
     void schemaChanged();
     void positionsChanged();
@@ -125,7 +126,9 @@ class ERDCanvasView : public QWidget {
     void paintFrame(QPainter& painter);
     static void runOnPoolThread(const std::function<void()>& job);
     void paintNodes(QPainter& painter, const std::vector<TableSchema>& tables, const QRectF& visible);
-    QImage nodePicture(const TableSchema& table, bool selected, double scale, QRectF& area);
+    void paintOverviewLabels(QPainter& painter, const std::vector<const TableSchema*>& tables,
+                             double opacity);
+    QImage nodePicture(const TableSchema& table, NodeForm form, bool selected, double scale, QRectF& area);
     void endNodeDrag(QPointF translation);
     void selectOnCanvas(const TableSchema& table);
     void setLift(const std::optional<std::string>& id, double target);

@@ -297,29 +297,43 @@ void paintRow(const NodePaint& paint, const TableSchema& table, const ColumnSche
     }
 }
 
-// Everything of the node at full opacity in the painter's current coordinates.
-void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-               Appearance appearance, double lift) {
-    const QColor accent = ui::accentColor(appearance);
-    const double scale = deviceScale(painter);
-    const bool vectors = ui::paintsVectors(painter);
-
-    if (lift > 0)
-        paintSoftShadow(painter, node, cornerRadius, glowBlur,
-                        ui::withOpacity(accent, std::min(1.0, glowOpacity * lift)), node);
+// The shadow under the node: the accent's when selected, a faint black one otherwise.
+void paintNodeShadow(QPainter& painter, const QRectF& node, bool selected, Appearance appearance) {
     const QRectF shadow = node.translated(0, shadowOffset);
     if (selected)
         paintSoftShadow(painter, shadow, cornerRadius, selectedShadowBlur,
-                        ui::withOpacity(accent, selectedShadowOpacity), node);
+                        ui::withOpacity(ui::accentColor(appearance), selectedShadowOpacity), node);
     else
         paintSoftShadow(painter, shadow, cornerRadius, restingShadowBlur,
                         ui::withOpacity(Qt::black, restingShadowOpacity), node);
+}
 
+void paintBody(QPainter& painter, const TableSchema& table, const QRectF& node, Appearance appearance) {
     // The body starts under the header, so the header's antialiased edge lies on the fill colour
     // and the body's own rounded top corners stay hidden.
     painter.setPen(Qt::NoPen);
     painter.setBrush(ui::tableFillColor(table.color, appearance));
     painter.drawRoundedRect(node.adjusted(0, headerHeight / 2, 0, 0), cornerRadius, cornerRadius);
+}
+
+void paintSelectionRing(QPainter& painter, const QRectF& node, Appearance appearance) {
+    painter.setPen(QPen(ui::accentColor(appearance), ringWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(node, cornerRadius, cornerRadius);
+}
+
+// Everything of the node at full opacity in the painter's current coordinates.
+void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
+               Appearance appearance, double lift) {
+    const double scale = deviceScale(painter);
+    const bool vectors = ui::paintsVectors(painter);
+
+    if (lift > 0)
+        paintSoftShadow(painter, node, cornerRadius, glowBlur,
+                        ui::withOpacity(ui::accentColor(appearance), std::min(1.0, glowOpacity * lift)),
+                        node);
+    paintNodeShadow(painter, node, selected, appearance);
+    paintBody(painter, table, node, appearance);
 
     const NodePaint paint{painter, appearance, ui::tableTextColor(table.color, appearance),
                           vectors || scale >= smallestTextScale, vectors};
@@ -329,12 +343,8 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
                          node.width(), rowHeight);
         paintRow(paint, table, table.columns[i], row);
     }
-
-    if (selected) {
-        painter.setPen(QPen(accent, ringWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(node, cornerRadius, cornerRadius);
-    }
+    if (selected)
+        paintSelectionRing(painter, node, appearance);
 }
 
 // A faded node is painted opaque into a layer of device pixels that is then laid down at the
@@ -368,6 +378,40 @@ void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node,
 }
 
 } // namespace
+
+double overviewAmount(double deviceScale) {
+    return std::clamp((overviewBlendEnd - deviceScale) / (overviewBlendEnd - overviewScale), 0.0, 1.0);
+}
+
+void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
+                            Appearance appearance) {
+    const QRectF node = tableNodeRect(table, centre);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintNodeShadow(painter, node, selected, appearance);
+    paintBody(painter, table, node, appearance);
+    const QColor header = ui::tableHeaderColor(table.color, appearance);
+    painter.setBrush(header);
+    const QRectF band(node.left(), node.top(), node.width(), headerHeight);
+    painter.drawRoundedRect(band, cornerRadius, cornerRadius);
+    painter.fillRect(QRectF(band.left(), band.top() + headerHeight / 2, band.width(), headerHeight / 2),
+                     header);
+    // Each row: its key tint, and a faint rule across where its text would be.
+    const QColor rule = ui::withOpacity(ui::tableTextColor(table.color, appearance), 0.18);
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const QRectF row(node.left(), node.top() + headerHeight + rowHeight * static_cast<double>(i),
+                         node.width(), rowHeight);
+        const ColumnRowStyle style = columnRowStyle(table, table.columns[i], appearance);
+        if (style.tint.alpha() > 0)
+            painter.fillRect(row, style.tint);
+        painter.fillRect(QRectF(row.left() + horizontalMargin, row.center().y() - 1.5,
+                                row.width() - 2 * horizontalMargin, 3),
+                         rule);
+    }
+    if (selected)
+        paintSelectionRing(painter, node, appearance);
+    painter.restore();
+}
 
 QRectF tableNodeRect(const TableSchema& table, QPointF centre) {
     const Size size = nodeSize(table);

@@ -34,6 +34,21 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
 void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
                     Appearance appearance, NodeLift lift = {});
 
+// Below this device scale (pixels per point) a node's names are too small to read, and the canvas
+// shows the overview form: the node's colours and the faint lines of its rows, with the table's
+// name written over it at a size that stays legible. Between this and overviewBlendEnd the two
+// forms blend, so that zooming through the switch does not flicker.
+inline constexpr double overviewScale = 0.4;
+inline constexpr double overviewBlendEnd = 0.5;
+// How much of the overview form shows at a device scale: 1 below overviewScale, 0 from
+// overviewBlendEnd, linear between.
+double overviewAmount(double deviceScale);
+
+// Paints the node's overview form centred at `centre`: shadow, body, header band, the rows as
+// faint lines with their key tints, and the selection ring; no text.
+void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
+                            Appearance appearance);
+
 // A key marker at the end of a column's row.
 struct ColumnBadge {
     const char* text; // "PK", "FK" or "NN"

@@ -461,3 +461,37 @@ TEST(Marquee, TheCornerHandlesGlowIsBlurred) {
     EXPECT_GT(qAlpha(image.pixel(4 * 29, 80)), 30);
     EXPECT_LT(qAlpha(image.pixel(4 * 38, 80)), 3);
 }
+
+// Seen from afar a node shows its name at a legible size over its overview form instead of bars
+// of its texts; close up it shows its full form, and no name is written over it.
+TEST_F(CanvasTest, FromAfarANodeShowsItsNameLegibly) {
+    place("customers", 300, 200);
+    place("orders", 2000, 2000);
+    place("notes", 2000, 200);
+    state.setSelectedTable(std::nullopt);
+    // The darkest ink around the node: how many pixels and how tall a band of rows.
+    const auto ink = [&](double zoom) {
+        state.setZoomLevel(zoom);
+        state.setPanOffset({0, 0});
+        const QImage image = canvas.grab().toImage();
+        const QRect around = QRectF(QPointF(300 - 150, 200 - 60) * zoom, QSizeF(300, 120) * zoom)
+                                 .adjusted(-40, -20, 40, 20)
+                                 .toAlignedRect();
+        int pixels = 0, top = image.height(), bottom = -1;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 80) {
+                    ++pixels;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair{pixels, bottom - top + 1};
+    };
+    const auto [farPixels, farHeight] = ink(0.3);
+    EXPECT_GT(farPixels, 60);
+    EXPECT_GE(farHeight, 7);  // "customers": small letters and a t, of a 12-pixel font
+    EXPECT_LE(farHeight, 20); // one line of them
+    const auto [nearPixels, nearHeight] = ink(1.0);
+    EXPECT_GT(nearPixels, 100); // the full form's own texts
+    EXPECT_GT(nearHeight, 20);  // on every row
+}
