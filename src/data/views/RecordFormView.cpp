@@ -61,12 +61,13 @@ class FormBuilder {
         auto* name = new PaneLabel(QString::fromStdString(column.name),
                                    ui::monospacedFont(12, QFont::DemiBold), primary());
         name->setObjectName(QStringLiteral("fieldName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setElided();
         nameLine->addWidget(name, 1, Qt::AlignVCenter);
         auto* type =
             new BadgeLabel(QString::fromStdString(column.type), ui::BadgeStyle::record(QFont::Medium),
                            {ui::withOpacity(secondary(), 0.15), primary()});
         type->setObjectName(QStringLiteral("typeBadge"));
+        type->setElided();
         nameLine->addWidget(type, 0, Qt::AlignVCenter);
         // SQL's own abbreviations, the same in every language.
         if (column.isPrimaryKey)
@@ -114,6 +115,7 @@ class FormBuilder {
                                          numberColor(appearance_));
             number->setObjectName(QStringLiteral("realValue"));
             number->setSelectable();
+            number->setElided();
             line->addWidget(number);
             line->addStretch(1);
             return frame;
@@ -157,12 +159,14 @@ class FormBuilder {
                 new PaneLabel(formatInteger(integer), ui::monospacedFont(13), numberColor(appearance_));
             number->setObjectName(QStringLiteral("integerValue"));
             number->setSelectable();
+            number->setElided();
             line->addWidget(number, 0, Qt::AlignVCenter);
         }
         line->addStretch(1);
         if (const auto moment = dateValue(DatabaseValue::integer(integer))) {
             auto* hint = new PaneLabel(formatDateTime(*moment), ui::systemFont(10), secondary());
             hint->setObjectName(QStringLiteral("dateHint"));
+            hint->setElided();
             line->addWidget(hint, 0, Qt::AlignVCenter);
         }
         return frame;
@@ -178,6 +182,7 @@ class FormBuilder {
             dateLine->addWidget(new SymbolView("calendar", 11, secondary()), 0, Qt::AlignVCenter);
             auto* date = new PaneLabel(formatDateTime(*moment), ui::systemFont(12), primary());
             date->setObjectName(QStringLiteral("textDate"));
+            date->setElided();
             dateLine->addWidget(date, 0, Qt::AlignVCenter);
             dateLine->addStretch(1);
             stack->addLayout(dateLine);
@@ -245,8 +250,10 @@ class FormBuilder {
         button->row()->setContentsMargins(8, 6, 8, 6);
         button->row()->setSpacing(4);
         button->add(new SymbolView("arrow.right.circle.fill", 14, blue));
-        button->add(
+        auto* name = button->add(
             new PaneLabel(QString::fromStdString(key.toTable), ui::systemFont(10, QFont::Medium), blue));
+        name->setObjectName(QStringLiteral("followTable"));
+        name->setElided();
         const QString table = QString::fromStdString(key.toTable);
         const QString column = QString::fromStdString(key.toColumn);
         const QString tip = RecordFormView::tr("Go to %1.%2 = %3")

@@ -44,12 +44,34 @@ class SymbolView : public QWidget {
     QColor color_;
 };
 
+// A label of plain text that, once told to elide, may be narrower than its text: it then shows the
+// text cut with an ellipsis, and the whole text as its tooltip. Nothing else is cut without one.
+class ElidingLabel : public QLabel {
+  public:
+    explicit ElidingLabel(QWidget* parent = nullptr);
+    // Lets the label shrink to an ellipsis; the text is cut at `mode`'s end.
+    void setElided(Qt::TextElideMode mode = Qt::ElideRight);
+    bool isElided() const { return elide_ != Qt::ElideNone; }
+    // The text as it is painted: the whole text, or its cut form when the label is too narrow.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    // Whether the label paints a cut text, which QLabel cannot.
+    bool showsCut() const;
+
+  private:
+    Qt::TextElideMode elide_ = Qt::ElideNone;
+};
+
 // A label in a colour, on an optional rounded fill with padding (badges, pills). Plain text only:
-// values from a database are never read as markup.
-class PaneLabel : public QLabel {
+// values from a database are never read as markup. It writes in its colour inside a button too.
+class PaneLabel : public ElidingLabel {
   public:
     PaneLabel(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
     QColor color() const { return color_; }
+    void setColor(const QColor& color);
     // A rounded fill behind the text, `padX` and `padY` inside it.
     void setFill(QColor fill, double radius, int padX, int padY);
     QColor fill() const { return fill_; }
@@ -66,7 +88,7 @@ class PaneLabel : public QLabel {
 };
 
 // A badge as a widget: ui::paintBadge's tag and text in `style`.
-class BadgeLabel : public QLabel {
+class BadgeLabel : public ElidingLabel {
   public:
     BadgeLabel(const QString& text, const ui::BadgeStyle& style, const ui::BadgeColors& colors,
                QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "data/views/SideViewsFixture.h"
 #include "support/ShownText.h"
 #include "ui/Palette.h"
+#include "ui/SidePane.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
@@ -334,4 +335,55 @@ TEST_F(RecordForm, ATextOfMegabytesShowsItsStart) {
     EXPECT_EQ(text->toPlainText().size(), 100'000);
     EXPECT_EQ(textNamed(form.get(), "cutNote"), "Showing the first 100,000 of 10,485,760 characters.");
     EXPECT_TRUE(textsNamed(&*formOf(oneValue("TEXT", "printf('%.*c', 100000, 'x')")), "cutNote").isEmpty());
+}
+
+// At the pane's narrowest, with and without the vertical scroll bar, a foreign key to a long table
+// name, 19-digit numbers, 1e120 and a long type keep their badges, hints and button inside the
+// pane, and the texts that do not fit end in an ellipsis.
+TEST_F(RecordForm, LongNamesAndValuesStayInsideTheNarrowestPane) {
+    const LoadedTable loaded = load(test::wideValuesSql, "t");
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    for (const int height : {1200, 300}) {
+        SCOPED_TRACE(height);
+        RecordFormView form;
+        form.resize(ui::SidePane::narrowestWidth, height);
+        form.setRecord(loaded.table, loaded.rows.front());
+        form.show();
+        QCoreApplication::processEvents();
+        test::expectFitsAcross(form);
+        const QWidget* key = fieldOf(form, "address_of_the_customer_in_the_north_wing");
+        ASSERT_TRUE(key);
+        for (const char* part :
+             {"typeBadge", "foreignKeyBadge", "dateHint", "followKeyButton", "followTable"}) {
+            const auto* widget = key->findChild<QWidget*>(part);
+            ASSERT_TRUE(widget) << part;
+            EXPECT_TRUE(widget->isVisible()) << part;
+            EXPECT_GT(widget->width(), 0) << part;
+        }
+        const auto* name = key->findChild<views::ElidingLabel*>("fieldName");
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026))) << name->shownText().toStdString();
+    }
+}
+
+// The follow button's table name is painted blue, not in the button's text colour.
+TEST_F(RecordForm, TheFollowButtonPaintsTheTableNameBlue) {
+    const LoadedTable loaded = load(test::wideValuesSql, "t");
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    auto form = formOf(loaded);
+    const struct {
+        QColor window;
+        Appearance appearance;
+    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
+    for (const auto& a : appearances) {
+        SCOPED_TRACE(a.window.name().toStdString());
+        QPalette palette = form->palette();
+        palette.setColor(QPalette::Window, a.window);
+        form->setPalette(palette);
+        QCoreApplication::processEvents();
+        const QColor ink = test::paintedInk(*form, form->findChild<QLabel*>("followTable"));
+        const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
+        EXPECT_NEAR(ink.hsvHue(), blue.hsvHue(), 8) << ink.name().toStdString();
+        EXPECT_GT(ink.hsvSaturation(), 150) << ink.name().toStdString();
+    }
 }
