@@ -15,7 +15,8 @@ int inkOfSpoke(Spinner& spinner, int spoke) {
     spinner.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const double radius = spinner.width() / 2.0;
     const double angle = qDegreesToRadians(360.0 * spoke / Spinner::spokeCount);
-    const QPointF middle = QPointF(radius, radius) + QPointF(std::sin(angle), -std::cos(angle)) * radius * 0.72;
+    const QPointF middle =
+        QPointF(radius, radius) + QPointF(std::sin(angle), -std::cos(angle)) * radius * 0.72;
     int darkest = 255;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)

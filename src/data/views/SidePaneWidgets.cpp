@@ -76,12 +76,23 @@ QString ElidingLabel::shownText() const {
     return showsCut() ? fontMetrics().elidedText(text(), elide_, contentsRect().width()) : text();
 }
 
-QSize ElidingLabel::minimumSizeHint() const {
-    const QSize whole = QLabel::minimumSizeHint();
+// One line as wide as its text and as tall as the font's line, measured by the font alone: a
+// selectable label would otherwise lay its text out in a document each time it changes.
+QSize ElidingLabel::sizeHint() const {
     if (!isElided() || wordWrap())
-        return whole;
+        return QLabel::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(text()) + margins.left() + margins.right(),
+            metrics.height() + margins.top() + margins.bottom()};
+}
+
+QSize ElidingLabel::minimumSizeHint() const {
+    if (!isElided() || wordWrap())
+        return QLabel::minimumSizeHint();
     const QMargins margins = contentsMargins();
     const int ellipsis = fontMetrics().horizontalAdvance(QChar(0x2026));
+    const QSize whole = sizeHint();
     return {std::min(whole.width(), ellipsis + margins.left() + margins.right()), whole.height()};
 }
 
@@ -304,15 +315,17 @@ TextArea::TextArea(const QString& text, const QFont& font, QColor color, int min
     colours.setColor(QPalette::Text, color);
     setPalette(colours);
     viewport()->setAutoFillBackground(false);
-    // A text of megabytes would take minutes to lay out in one paragraph: its start stands for it.
-    if (text.size() > longestShownText) {
-        setPlainText(firstUserCharacters(text, longestShownText));
-        cut_ = true;
-    } else {
-        setPlainText(text);
-    }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(heightFor(ui::SidePane::idealWidth));
+    setText(text);
+}
+
+void TextArea::setText(const QString& text) {
+    // A text of megabytes would take minutes to lay out in one paragraph: its start stands for it.
+    cut_ = text.size() > longestShownText;
+    setPlainText(cut_ ? firstUserCharacters(text, longestShownText) : text);
+    // Before it is first laid out, at the panes' usual width.
+    setFixedHeight(
+        heightFor(viewport()->width() > 0 && isVisible() ? viewport()->width() : ui::SidePane::idealWidth));
 }
 
 int TextArea::heightFor(int width) const {

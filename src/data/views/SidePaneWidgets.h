@@ -3,7 +3,8 @@
 // The pieces the data browser's side panes are built from: the content with its header, symbols,
 // labels with a rounded fill, constraint badges, rounded boxes and cards, dividers, buttons whose
 // label is a row of widgets, and read-only text areas. Each pane (a ui::SidePane) builds its
-// content from these anew when its value or its appearance changes.
+// content from these anew when its subject or its appearance changes; the record form writes
+// another row of the same table into the widgets it has.
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
@@ -54,6 +55,7 @@ class ElidingLabel : public QLabel {
     bool isElided() const { return elide_ != Qt::ElideNone; }
     // The text as it is painted: the whole text, or its cut form when the label is too narrow.
     QString shownText() const;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
   protected:
@@ -194,6 +196,8 @@ class TextArea : public QPlainTextEdit {
   public:
     TextArea(const QString& text, const QFont& font, QColor color, int minimumHeight, int maximumHeight,
              bool wrap, QWidget* parent = nullptr);
+    // Shows `text` instead, as tall as it needs.
+    void setText(const QString& text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // Whether only the start of the text is shown.

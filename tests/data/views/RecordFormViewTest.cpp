@@ -44,6 +44,31 @@ QWidget* fieldOf(const RecordFormView& form, const QString& column) {
     return nullptr;
 }
 
+// What each field shows, field by field: its visible labels, text areas, symbols and the follow
+// button's help, sorted within the field.
+QStringList fieldsAsShown(const RecordFormView& form) {
+    QStringList shown;
+    for (const QWidget* field : form.findChildren<QWidget*>("field")) {
+        QStringList parts;
+        for (const QWidget* part : field->findChildren<QWidget*>()) {
+            if (!part->isVisibleTo(&form))
+                continue;
+            if (const auto* label = qobject_cast<const QLabel*>(part))
+                parts << part->objectName() + "=" + label->text();
+            else if (const auto* text = qobject_cast<const QPlainTextEdit*>(part))
+                parts << part->objectName() + "=" + text->toPlainText();
+            else if (const auto* symbol = dynamic_cast<const views::SymbolView*>(part))
+                parts << QString::fromStdString(symbol->symbol()) + " " +
+                             symbol->color().name(QColor::HexArgb);
+            else if (part->objectName() == "followKeyButton")
+                parts << part->toolTip();
+        }
+        parts.sort();
+        shown << field->property("column").toString() + ": " + parts.join(" | ");
+    }
+    return shown;
+}
+
 } // namespace
 
 using RecordForm = SideViewsTest;
@@ -386,4 +411,41 @@ TEST_F(RecordForm, TheFollowButtonPaintsTheTableNameBlue) {
         EXPECT_NEAR(ink.hsvHue(), blue.hsvHue(), 8) << ink.name().toStdString();
         EXPECT_GT(ink.hsvSaturation(), 150) << ink.name().toStdString();
     }
+}
+
+// Moving to another row of the same table writes its values into the fields already there, and
+// the form then reads exactly as one made for that row, whatever kind each value had before.
+TEST_F(RecordForm, AnotherRowOfTheSameTableKeepsTheFieldsAndReadsAsANewForm) {
+    const LoadedTable loaded = load("CREATE TABLE target(key INTEGER PRIMARY KEY);"
+                                    "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, flag BOOLEAN, r REAL, "
+                                    "s, ref REFERENCES target(key));"
+                                    "INSERT INTO t VALUES (1, 1700000000, 1, 2.5, 'short', 4),"
+                                    " (2, 12, 0, 3.0, '2024-03-01', NULL),"
+                                    " (3, NULL, 1, 1e120, printf('%.*c', 300, 'x'), '7'),"
+                                    " (4, 4102444799, NULL, 0.0, x'0102', 'x'),"
+                                    " (5, 1700000001, 0, 2.5, 'short' || char(10) || 'two', 9),"
+                                    " (6, 1700000002, 7, 12, 'other', 4);",
+                                    "t");
+    ASSERT_EQ(loaded.rows.size(), 6u);
+    RecordFormView form;
+    form.resize(320, 900);
+    form.setRecord(loaded.table, loaded.rows[0]);
+    form.show();
+    const QList<QWidget*> fields = form.findChildren<QWidget*>("field");
+    // Every row id is a small integer with a time (seconds after 1970) beside it: one label for all.
+    const QLabel* id = test::labelsNamed(fieldOf(form, "id"), "integerValue").front();
+    for (const std::size_t next : {1, 2, 3, 4, 5, 0, 5}) {
+        SCOPED_TRACE(next);
+        form.setRecord(loaded.table, loaded.rows[next]);
+        QCoreApplication::processEvents();
+        auto fresh = formOf({loaded.table, {loaded.rows[next]}, loaded.path});
+        EXPECT_EQ(fieldsAsShown(form), fieldsAsShown(*fresh));
+        EXPECT_EQ(textNamed(&form, "recordTitle"), textNamed(fresh.get(), "recordTitle"));
+        EXPECT_EQ(form.findChildren<QWidget*>("field"), fields);
+        EXPECT_EQ(test::labelsNamed(fieldOf(form, "id"), "integerValue").front(), id);
+    }
+    // Another table makes its own fields.
+    const LoadedTable other = oneValue("INTEGER", "5");
+    form.setRecord(other.table, other.rows.front());
+    EXPECT_EQ(textsNamed(&form, "fieldName"), (QStringList{"id", "v"}));
 }
