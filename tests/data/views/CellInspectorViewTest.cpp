@@ -2,6 +2,7 @@
 
 #include "data/views/SidePaneWidgets.h"
 #include "data/views/SideViewsFixture.h"
+#include "support/Appearances.h"
 #include "ui/Palette.h"
 #include "ui/SidePane.h"
 
@@ -319,16 +320,9 @@ TEST_F(CellInspector, TheFollowButtonPaintsItsTextsInTheirColours) {
     const LoadedTable loaded = load(test::wideValuesSql, "t");
     ASSERT_EQ(loaded.rows.size(), 1u);
     auto view = inspect(loaded, "address_of_the_customer_in_the_north_wing");
-    const struct {
-        QColor window;
-        Appearance appearance;
-    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
-    for (const auto& a : appearances) {
+    for (const test::AppearanceCase& a : test::appearanceCases) {
         SCOPED_TRACE(a.window.name().toStdString());
-        QPalette palette = view->palette();
-        palette.setColor(QPalette::Window, a.window);
-        view->setPalette(palette);
-        QCoreApplication::processEvents();
+        test::showIn(*view, a);
         const QColor title = test::paintedInk(*view, view->findChild<QLabel*>("followTitle"));
         const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
         EXPECT_NEAR(title.hsvHue(), blue.hsvHue(), 8) << title.name().toStdString();

@@ -4,6 +4,7 @@
 #include "data/views/CellInspectorView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/RecordFormView.h"
+#include "support/Appearances.h"
 #include "support/ShownText.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
@@ -218,16 +219,9 @@ TEST_F(DataViewerViewTest, TheHeaderKeepsItsDividersInTheSeparatorColour) {
     ASSERT_FALSE(view->countLabel()->isVisible());
     const QList<QWidget*> lines = view->header()->findChildren<QWidget*>("divider");
     ASSERT_EQ(lines.size(), 2);
-    const struct {
-        QColor window;
-        Appearance appearance;
-    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
-    for (const auto& a : appearances) {
+    for (const test::AppearanceCase& a : test::appearanceCases) {
         SCOPED_TRACE(a.window.name().toStdString());
-        QPalette palette = view->palette();
-        palette.setColor(QPalette::Window, a.window);
-        view->setPalette(palette);
-        QCoreApplication::processEvents();
+        test::showIn(*view, a);
         const QImage image = view->grab().toImage();
         const QColor separator = ui::separatorColor(a.appearance);
         const QColor headerBackground = ui::grey(ui::isDark(a.appearance) ? 0.18 : 0.94);

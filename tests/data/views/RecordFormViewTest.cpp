@@ -2,6 +2,7 @@
 
 #include "data/views/SidePaneWidgets.h"
 #include "data/views/SideViewsFixture.h"
+#include "support/Appearances.h"
 #include "support/ShownText.h"
 #include "ui/Palette.h"
 #include "ui/SidePane.h"
@@ -285,15 +286,9 @@ TEST_F(RecordForm, BadgesKeepTheirColoursInEitherAppearance) {
              "INSERT INTO link VALUES (3, 4);",
              "link");
     auto form = formOf(loaded);
-    const struct {
-        QColor window;
-        Appearance appearance;
-    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
-    for (const auto& a : appearances) {
+    for (const test::AppearanceCase& a : test::appearanceCases) {
         SCOPED_TRACE(a.window.name().toStdString());
-        QPalette palette = form->palette();
-        palette.setColor(QPalette::Window, a.window);
-        form->setPalette(palette);
+        test::showIn(*form, a);
         const QColor orange = ui::namedColor(ui::NamedColor::orange, a.appearance);
         const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
         const struct {
@@ -396,16 +391,9 @@ TEST_F(RecordForm, TheFollowButtonPaintsTheTableNameBlue) {
     const LoadedTable loaded = load(test::wideValuesSql, "t");
     ASSERT_EQ(loaded.rows.size(), 1u);
     auto form = formOf(loaded);
-    const struct {
-        QColor window;
-        Appearance appearance;
-    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
-    for (const auto& a : appearances) {
+    for (const test::AppearanceCase& a : test::appearanceCases) {
         SCOPED_TRACE(a.window.name().toStdString());
-        QPalette palette = form->palette();
-        palette.setColor(QPalette::Window, a.window);
-        form->setPalette(palette);
-        QCoreApplication::processEvents();
+        test::showIn(*form, a);
         const QColor ink = test::paintedInk(*form, form->findChild<QLabel*>("followTable"));
         const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
         EXPECT_NEAR(ink.hsvHue(), blue.hsvHue(), 8) << ink.name().toStdString();
