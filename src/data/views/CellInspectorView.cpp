@@ -137,6 +137,7 @@ class InspectorBuilder {
         auto* text = new PaneLabel(value, ui::monospacedFont(12, QFont::Medium), color);
         text->setObjectName(QStringLiteral("infoValue"));
         text->setSelectable();
+        text->setElided();
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(text, 1, Qt::AlignVCenter);
@@ -152,14 +153,18 @@ class InspectorBuilder {
         button->add(new SymbolView("arrow.right.circle.fill", 16, blue));
         auto* texts = new QWidget;
         auto* stack = vbox(texts, 2);
-        stack->addWidget(new PaneLabel(CellInspectorView::tr("Go to referenced record"),
-                                       ui::systemFont(12, QFont::Medium), blue));
+        auto* title = new PaneLabel(CellInspectorView::tr("Go to referenced record"),
+                                    ui::systemFont(12, QFont::Medium), blue);
+        title->setObjectName(QStringLiteral("followTitle"));
+        title->setElided();
+        stack->addWidget(title);
         const QString table = QString::fromStdString(key.toTable);
         const QString column = QString::fromStdString(key.toColumn);
         const QString detail = CellInspectorView::tr("%1 where %2 = %3")
                                    .arg(table, column, QString::number(static_cast<qlonglong>(target)));
         auto* detailLabel = new PaneLabel(detail, ui::systemFont(10), secondary());
         detailLabel->setObjectName(QStringLiteral("followDetail"));
+        detailLabel->setElided();
         stack->addWidget(detailLabel);
         button->add(texts);
         button->row()->addStretch(1);
@@ -185,6 +190,7 @@ class InspectorBuilder {
         auto* text = new PaneLabel(value, valueFont, valueColor);
         text->setObjectName(role);
         text->setSelectable();
+        text->setElided();
         line->addWidget(text, 0, Qt::AlignVCenter);
         line->addStretch(1);
         return line;
@@ -199,6 +205,7 @@ class InspectorBuilder {
         auto* date = new PaneLabel(formatDateTime(moment), ui::systemFont(11), green);
         date->setObjectName(role);
         date->setSelectable();
+        date->setElided();
         line->addWidget(date, 0, Qt::AlignVCenter);
         line->addStretch(1);
         return line;
@@ -208,7 +215,9 @@ class InspectorBuilder {
         auto* label = new PaneLabel(text, ui::monospacedFont(24, QFont::DemiBold), numberColor(appearance_));
         label->setObjectName(role);
         label->setSelectable();
-        label->setWordWrap(true);
+        // A number has nowhere to wrap: a long one ends in an ellipsis, and the rows below it
+        // write it whole.
+        label->setElided();
         return label;
     }
 

@@ -8,24 +8,27 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/SidePane.h"
+#include "ui/Spinner.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ketterly {
 
 namespace {
 
 constexpr int mainMinimumWidth = 400;
+// The platform's indeterminate indicator is 20 points across; the loading state shows it at 1.2.
+constexpr int loadingSpinnerSide = 24;
 
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
     QPalette palette = widget->palette();
@@ -52,11 +55,16 @@ void showSymbol(QLabel* label, std::string_view symbol, const QColor& color, int
     label->setPixmap(ui::symbolIcon(symbol, color).pixmap(QSize(size, size), label->devicePixelRatioF()));
 }
 
-QFrame* verticalDivider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(16);
+// A hairline in the separator colour (applyAppearance paints it): across the column, or 16 points
+// high between the header's items.
+QWidget* dividerLine(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName("divider");
+    line->setAutoFillBackground(true);
+    if (orientation == Qt::Vertical)
+        line->setFixedSize(1, 16);
+    else
+        line->setFixedHeight(1);
     return line;
 }
 
@@ -79,10 +87,7 @@ class DataViewerView::StatePage : public QWidget {
         layout->setSpacing(16);
         layout->addStretch();
         if (symbol_.empty()) {
-            spinner_ = new QProgressBar(this);
-            spinner_->setRange(0, 0); // indeterminate
-            spinner_->setTextVisible(false);
-            spinner_->setFixedWidth(120);
+            spinner_ = new ui::Spinner(loadingSpinnerSide, this);
             layout->addWidget(spinner_, 0, Qt::AlignHCenter);
         } else {
             icon_ = symbolLabel(this);
@@ -134,7 +139,7 @@ class DataViewerView::StatePage : public QWidget {
     double symbolOpacity_;
     bool orange_;
     QLabel* icon_ = nullptr;
-    QProgressBar* spinner_ = nullptr;
+    ui::Spinner* spinner_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* detail_ = nullptr;
     QPushButton* button_ = nullptr;
@@ -155,10 +160,7 @@ DataViewerView::DataViewerView(AppState& state, QWidget* parent)
     column->setSpacing(0);
     header_ = makeHeader();
     column->addWidget(header_);
-    auto* divider = new QFrame(main);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    headerDivider_ = divider;
+    headerDivider_ = dividerLine(Qt::Horizontal, main);
     column->addWidget(headerDivider_);
 
     content_ = new QStackedWidget(main);
@@ -256,8 +258,7 @@ QWidget* DataViewerView::makeHeader() {
     tableName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->addWidget(tableName_);
     row->addLayout(title);
-    countDivider_ = verticalDivider(header);
-    row->addWidget(countDivider_);
+    row->addWidget(dividerLine(Qt::Vertical, header));
     count_ = textLabel({}, header);
     count_->setFont(ui::systemFont(11));
     row->addWidget(count_);
@@ -280,13 +281,17 @@ QWidget* DataViewerView::makeHeader() {
     search_->setAccessibleName(tr("Search all columns"));
     box->addWidget(search_);
     clearSearch_ = headerButton(tr("Clear search"), searchBox_);
+    // No taller than the field, so that the header keeps its height when the button appears.
+    const int clearSide = std::min(16, search_->sizeHint().height());
+    clearSearch_->setFixedSize(clearSide, clearSide);
+    clearSearch_->setIconSize(QSize(11, 11));
     clearSearch_->hide();
     box->addWidget(clearSearch_);
     connect(search_, &QLineEdit::textChanged, &viewer_, &DataViewer::setSearchText);
     connect(clearSearch_, &QToolButton::clicked, &viewer_, &DataViewer::clearSearch);
     row->addWidget(searchBox_);
 
-    row->addWidget(verticalDivider(header));
+    row->addWidget(dividerLine(Qt::Vertical, header));
     refresh_ = headerButton(tr("Refresh data"), header);
     connect(refresh_, &QToolButton::clicked, &viewer_, &DataViewer::loadData);
     row->addWidget(refresh_);
@@ -381,7 +386,6 @@ void DataViewerView::showStatus() {
     const QString count = viewer_.countText();
     count_->setText(count);
     count_->setVisible(!count.isEmpty());
-    countDivider_->setVisible(!count.isEmpty());
     refresh_->setEnabled(!viewer_.isLoading());
 
     if (viewer_.errorMessage())
@@ -460,6 +464,9 @@ void DataViewerView::applyAppearance() {
     const bool dark = ui::isDark(appearance);
     const QColor secondary = ui::secondaryTextColor(appearance);
     setColor(header_, QPalette::Window, ui::grey(dark ? 0.18 : 0.94));
+    setColor(headerDivider_, QPalette::Window, ui::separatorColor(appearance));
+    for (QWidget* line : header_->findChildren<QWidget*>("divider"))
+        setColor(line, QPalette::Window, ui::separatorColor(appearance));
     setColor(count_, QPalette::WindowText, secondary);
     showSymbol(tableIcon_, "tablecells", ui::primaryTextColor(appearance), 14);
     showSymbol(searchIcon_, "magnifyingglass", secondary, 12);

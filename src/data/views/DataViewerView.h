@@ -34,6 +34,8 @@ class DataViewerView : public QWidget {
     QLineEdit* searchField() const { return search_; }
     QLabel* countLabel() const { return count_; }
     QWidget* header() const { return header_; }
+    // The line under the header; the header's own lines between its items are named "divider".
+    QWidget* headerDivider() const { return headerDivider_; }
     QToolButton* backButton() const { return back_; }
     QToolButton* forwardButton() const { return forward_; }
     // The page the content area shows: the grid, or the page of a state.
@@ -66,7 +68,6 @@ class DataViewerView : public QWidget {
     QLabel* tableName_ = nullptr;
     QLabel* tableIcon_ = nullptr;
     QLabel* count_ = nullptr;
-    QWidget* countDivider_ = nullptr;
     QWidget* searchBox_ = nullptr;
     QLabel* searchIcon_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QString>
+#include <memory>
 
 namespace ketterly {
 
@@ -25,8 +26,12 @@ class RecordFormView : public ui::SidePane {
     Q_OBJECT
   public:
     explicit RecordFormView(QWidget* parent = nullptr);
+    ~RecordFormView() override;
 
     void setRecord(const TableSchema& table, const TableRow& row);
+
+    // What the form keeps of a field to show the next row of the same table (RecordFormView.cpp).
+    struct FieldWidgets;
 
   signals:
     void navigateToForeignKey(const QString& tableName, const QString& columnName, qint64 value);
@@ -35,10 +40,17 @@ class RecordFormView : public ui::SidePane {
     void appearanceChanged() override { rebuild(); }
 
   private:
+    struct Shown;
+
+    // Makes the whole content anew.
     void rebuild();
+    // Writes the row into the content made for the same table.
+    void showRow();
+    QString recordTitle() const;
 
     TableSchema table_;
     TableRow row_;
+    std::unique_ptr<Shown> shown_;
 };
 
 } // namespace ketterly

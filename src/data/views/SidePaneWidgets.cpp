@@ -7,12 +7,14 @@
 #include "ui/SidePane.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -51,11 +53,72 @@ void SymbolView::paintEvent(QPaintEvent*) {
     ui::drawSymbol(painter, symbol_, QRectF(rect()), color_);
 }
 
-PaneLabel::PaneLabel(const QString& text, const QFont& font, QColor color, QWidget* parent)
-    : QLabel(parent), color_(std::move(color)) {
+ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+}
+
+void ElidingLabel::setElided(Qt::TextElideMode mode) {
+    elide_ = mode;
+    // A fixed or minimum width would keep the label as wide as its text.
+    QSizePolicy policy = sizePolicy();
+    if (!(policy.horizontalPolicy() & QSizePolicy::ShrinkFlag)) {
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+        setSizePolicy(policy);
+    }
+    updateGeometry();
+}
+
+bool ElidingLabel::showsCut() const {
+    return isElided() && !wordWrap() && fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QString ElidingLabel::shownText() const {
+    return showsCut() ? fontMetrics().elidedText(text(), elide_, contentsRect().width()) : text();
+}
+
+// One line as wide as its text and as tall as the font's line, measured by the font alone: a
+// selectable label would otherwise lay its text out in a document each time it changes.
+QSize ElidingLabel::sizeHint() const {
+    if (!isElided() || wordWrap())
+        return QLabel::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(text()) + margins.left() + margins.right(),
+            metrics.height() + margins.top() + margins.bottom()};
+}
+
+QSize ElidingLabel::minimumSizeHint() const {
+    if (!isElided() || wordWrap())
+        return QLabel::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    const int ellipsis = fontMetrics().horizontalAdvance(QChar(0x2026));
+    const QSize whole = sizeHint();
+    return {std::min(whole.width(), ellipsis + margins.left() + margins.right()), whole.height()};
+}
+
+bool ElidingLabel::event(QEvent* event) {
+    // A cut text shows whole in the tooltip, as written (escaped inside a rich text that keeps
+    // its spaces, so a text that looks like markup is not read as such).
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && showsCut()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text().toHtmlEscaped()),
+                           this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+PaneLabel::PaneLabel(const QString& text, const QFont& font, QColor color, QWidget* parent)
+    : ElidingLabel(parent) {
     setText(text);
     setFont(font);
+    // Inside a button a label would take the button's text colour: it keeps its own.
+    setForegroundRole(QPalette::WindowText);
+    setColor(color);
+}
+
+void PaneLabel::setColor(const QColor& color) {
+    color_ = color;
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, color_);
     colours.setColor(QPalette::Text, color_);
@@ -75,20 +138,26 @@ void PaneLabel::setSelectable() {
 }
 
 void PaneLabel::paintEvent(QPaintEvent* event) {
-    if (fill_.isValid()) {
+    if (fill_.isValid() || showsCut()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius_, radius_);
-        painter.fillPath(path, fill_);
+        if (fill_.isValid()) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), radius_, radius_);
+            painter.fillPath(path, fill_);
+        }
+        if (showsCut()) {
+            painter.setPen(palette().color(foregroundRole()));
+            painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shownText());
+            return;
+        }
     }
     QLabel::paintEvent(event);
 }
 
 BadgeLabel::BadgeLabel(const QString& text, const ui::BadgeStyle& style, const ui::BadgeColors& colors,
                        QWidget* parent)
-    : QLabel(parent), style_(style), colors_(colors) {
-    setTextFormat(Qt::PlainText);
+    : ElidingLabel(parent), style_(style), colors_(colors) {
     setText(text);
     setFont(style.font);
     setContentsMargins(style.padding.toMargins());
@@ -99,7 +168,7 @@ void BadgeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    ui::paintBadge(painter, QRectF(rect()), style_, colors_, text());
+    ui::paintBadge(painter, QRectF(rect()), style_, colors_, shownText());
 }
 
 RoundedBox::RoundedBox(QColor fill, double radius, bool shadow, QWidget* parent)
@@ -169,12 +238,13 @@ void PaneBuilder::header(const std::string& symbol, const QString& title, const 
     auto* titleLabel =
         new PaneLabel(title, ui::systemFont(18, QFont::Bold), ui::primaryTextColor(appearance_));
     titleLabel->setObjectName(titleName);
+    titleLabel->setElided();
     stack->addWidget(titleLabel);
     auto* subtitleLabel =
         new PaneLabel(subtitle, ui::monospacedFont(12), ui::secondaryTextColor(appearance_));
     subtitleLabel->setObjectName(subtitleName);
-    // A long name is cut at the pane's edge rather than widening the pane.
-    subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long name ends in an ellipsis at the pane's edge rather than widening the pane.
+    subtitleLabel->setElided();
     stack->addWidget(subtitleLabel);
     line->addWidget(texts, 1, Qt::AlignVCenter);
     stack_->addWidget(header);
@@ -196,6 +266,8 @@ QWidget* PaneBuilder::finish() {
 RowButton::RowButton(QColor fill, double radius, QWidget* parent)
     : QAbstractButton(parent), fill_(std::move(fill)), radius_(radius), row_(new QHBoxLayout(this)) {
     row_->setContentsMargins(0, 0, 0, 0);
+    // It may be narrower than its label, whose texts then elide.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -243,15 +315,17 @@ TextArea::TextArea(const QString& text, const QFont& font, QColor color, int min
     colours.setColor(QPalette::Text, color);
     setPalette(colours);
     viewport()->setAutoFillBackground(false);
-    // A text of megabytes would take minutes to lay out in one paragraph: its start stands for it.
-    if (text.size() > longestShownText) {
-        setPlainText(firstUserCharacters(text, longestShownText));
-        cut_ = true;
-    } else {
-        setPlainText(text);
-    }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(heightFor(ui::SidePane::idealWidth));
+    setText(text);
+}
+
+void TextArea::setText(const QString& text) {
+    // A text of megabytes would take minutes to lay out in one paragraph: its start stands for it.
+    cut_ = text.size() > longestShownText;
+    setPlainText(cut_ ? firstUserCharacters(text, longestShownText) : text);
+    // Before it is first laid out, at the panes' usual width.
+    setFixedHeight(
+        heightFor(viewport()->width() > 0 && isVisible() ? viewport()->width() : ui::SidePane::idealWidth));
 }
 
 int TextArea::heightFor(int width) const {

@@ -3,7 +3,8 @@
 // The pieces the data browser's side panes are built from: the content with its header, symbols,
 // labels with a rounded fill, constraint badges, rounded boxes and cards, dividers, buttons whose
 // label is a row of widgets, and read-only text areas. Each pane (a ui::SidePane) builds its
-// content from these anew when its value or its appearance changes.
+// content from these anew when its subject or its appearance changes; the record form writes
+// another row of the same table into the widgets it has.
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
@@ -44,12 +45,35 @@ class SymbolView : public QWidget {
     QColor color_;
 };
 
+// A label of plain text that, once told to elide, may be narrower than its text: it then shows the
+// text cut with an ellipsis, and the whole text as its tooltip. Nothing else is cut without one.
+class ElidingLabel : public QLabel {
+  public:
+    explicit ElidingLabel(QWidget* parent = nullptr);
+    // Lets the label shrink to an ellipsis; the text is cut at `mode`'s end.
+    void setElided(Qt::TextElideMode mode = Qt::ElideRight);
+    bool isElided() const { return elide_ != Qt::ElideNone; }
+    // The text as it is painted: the whole text, or its cut form when the label is too narrow.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    // Whether the label paints a cut text, which QLabel cannot.
+    bool showsCut() const;
+
+  private:
+    Qt::TextElideMode elide_ = Qt::ElideNone;
+};
+
 // A label in a colour, on an optional rounded fill with padding (badges, pills). Plain text only:
-// values from a database are never read as markup.
-class PaneLabel : public QLabel {
+// values from a database are never read as markup. It writes in its colour inside a button too.
+class PaneLabel : public ElidingLabel {
   public:
     PaneLabel(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
     QColor color() const { return color_; }
+    void setColor(const QColor& color);
     // A rounded fill behind the text, `padX` and `padY` inside it.
     void setFill(QColor fill, double radius, int padX, int padY);
     QColor fill() const { return fill_; }
@@ -66,7 +90,7 @@ class PaneLabel : public QLabel {
 };
 
 // A badge as a widget: ui::paintBadge's tag and text in `style`.
-class BadgeLabel : public QLabel {
+class BadgeLabel : public ElidingLabel {
   public:
     BadgeLabel(const QString& text, const ui::BadgeStyle& style, const ui::BadgeColors& colors,
                QWidget* parent = nullptr);
@@ -172,6 +196,8 @@ class TextArea : public QPlainTextEdit {
   public:
     TextArea(const QString& text, const QFont& font, QColor color, int minimumHeight, int maximumHeight,
              bool wrap, QWidget* parent = nullptr);
+    // Shows `text` instead, as tall as it needs.
+    void setText(const QString& text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // Whether only the start of the text is shown.

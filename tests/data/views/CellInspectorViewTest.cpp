@@ -1,6 +1,10 @@
 #include "data/views/CellInspectorView.h"
 
+#include "data/views/SidePaneWidgets.h"
 #include "data/views/SideViewsFixture.h"
+#include "support/Appearances.h"
+#include "ui/Palette.h"
+#include "ui/SidePane.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -281,4 +285,56 @@ TEST_F(CellInspector, ATextOfMegabytesShowsItsStartAndCopiesWhole) {
     const QString copied = QApplication::clipboard()->text();
     EXPECT_EQ(copied.size(), 10485763);
     EXPECT_TRUE(copied.endsWith("xend"));
+}
+
+// At the pane's narrowest, with and without the vertical scroll bar, every cell of a row with a
+// foreign key to a long table name, 19-digit numbers and 1e120 stays inside the pane: the row id,
+// the follow button's chevron and the copy button included.
+TEST_F(CellInspector, LongNamesAndValuesStayInsideTheNarrowestPane) {
+    const LoadedTable loaded = load(test::wideValuesSql, "t");
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    for (const ColumnSchema& column : loaded.table.columns)
+        for (const int height : {1200, 300}) {
+            SCOPED_TRACE(column.name + " " + std::to_string(height));
+            CellInspectorView view;
+            view.resize(ui::SidePane::narrowestWidth, height);
+            view.setCell(loaded.table, loaded.rows.front(), QString::fromStdString(column.name));
+            view.show();
+            QCoreApplication::processEvents();
+            test::expectFitsAcross(view);
+            EXPECT_TRUE(view.findChild<QAbstractButton*>("copyButton")->isVisible());
+        }
+    CellInspectorView view;
+    view.resize(ui::SidePane::narrowestWidth, 1200);
+    view.setCell(loaded.table, loaded.rows.front(), "r");
+    view.show();
+    QCoreApplication::processEvents();
+    const auto* number = view.findChild<views::ElidingLabel*>("realValue");
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(number->shownText().endsWith(QChar(0x2026))) << number->shownText().toStdString();
+}
+
+// The follow button's title is painted blue and its detail line in the secondary colour, not in
+// the button's text colour.
+TEST_F(CellInspector, TheFollowButtonPaintsItsTextsInTheirColours) {
+    const LoadedTable loaded = load(test::wideValuesSql, "t");
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    auto view = inspect(loaded, "address_of_the_customer_in_the_north_wing");
+    for (const test::AppearanceCase& a : test::appearanceCases) {
+        SCOPED_TRACE(a.window.name().toStdString());
+        test::showIn(*view, a);
+        const QColor title = test::paintedInk(*view, view->findChild<QLabel*>("followTitle"));
+        const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
+        EXPECT_NEAR(title.hsvHue(), blue.hsvHue(), 8) << title.name().toStdString();
+        EXPECT_GT(title.hsvSaturation(), 150) << title.name().toStdString();
+        // The secondary colour over the card: grey, half way to black or a little over half way
+        // to white.
+        const QColor detail = test::paintedInk(*view, view->findChild<QLabel*>("followDetail"));
+        const QColor secondary = ui::secondaryTextColor(a.appearance);
+        const QColor card = ui::cardColor(a.appearance);
+        const double expected =
+            card.lightness() + (secondary.lightness() - card.lightness()) * secondary.alphaF();
+        EXPECT_LT(detail.hsvSaturation(), 30) << detail.name().toStdString();
+        EXPECT_NEAR(detail.lightness(), expected, 40) << detail.name().toStdString();
+    }
 }

@@ -4,8 +4,11 @@
 #include "data/views/CellInspectorView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/RecordFormView.h"
+#include "support/Appearances.h"
 #include "support/ShownText.h"
 #include "support/TestDatabase.h"
+#include "ui/Palette.h"
+#include "ui/Spinner.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -195,4 +198,78 @@ TEST_F(DataViewerViewTest, NamesValuesAndMessagesAreShownAsWritten) {
     QLabel* error = labelShowing(view->currentContent(), view->contentDetail());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->textFormat(), Qt::PlainText);
+}
+
+namespace {
+
+// `color` laid over the opaque `below`.
+QColor over(const QColor& color, const QColor& below) {
+    const double a = color.alphaF();
+    return QColor::fromRgbF(static_cast<float>(color.redF() * a + below.redF() * (1 - a)),
+                            static_cast<float>(color.greenF() * a + below.greenF() * (1 - a)),
+                            static_cast<float>(color.blueF() * a + below.blueF() * (1 - a)));
+}
+
+} // namespace
+
+// The header's lines between its items stay when there is no count, and all its lines, like the
+// one under it, are painted in the faint separator colour in either appearance.
+TEST_F(DataViewerViewTest, TheHeaderKeepsItsDividersInTheSeparatorColour) {
+    ASSERT_TRUE(show("archive"));
+    ASSERT_FALSE(view->countLabel()->isVisible());
+    const QList<QWidget*> lines = view->header()->findChildren<QWidget*>("divider");
+    ASSERT_EQ(lines.size(), 2);
+    for (const test::AppearanceCase& a : test::appearanceCases) {
+        SCOPED_TRACE(a.window.name().toStdString());
+        test::showIn(*view, a);
+        const QImage image = view->grab().toImage();
+        const QColor separator = ui::separatorColor(a.appearance);
+        const QColor headerBackground = ui::grey(ui::isDark(a.appearance) ? 0.18 : 0.94);
+        std::vector<std::pair<const QWidget*, QColor>> expected;
+        for (const QWidget* line : lines)
+            expected.emplace_back(line, over(separator, headerBackground));
+        expected.emplace_back(view->headerDivider(), over(separator, a.window));
+        for (const auto& [line, color] : expected) {
+            ASSERT_TRUE(line->isVisible());
+            EXPECT_EQ(std::min(line->width(), line->height()), 1);
+            const QPoint centre = line->mapTo(view.get(), line->rect().center());
+            const QColor painted = image.pixelColor(centre);
+            EXPECT_NEAR(painted.red(), color.red(), 3) << painted.name().toStdString();
+            EXPECT_NEAR(painted.green(), color.green(), 3) << painted.name().toStdString();
+            EXPECT_NEAR(painted.blue(), color.blue(), 3) << painted.name().toStdString();
+        }
+    }
+}
+
+TEST_F(DataViewerViewTest, TheHeaderKeepsItsHeightWhenTheClearButtonAppears) {
+    ASSERT_TRUE(show("orders"));
+    QCoreApplication::processEvents();
+    const int height = view->header()->height();
+    QTest::keyClicks(view->searchField(), "1");
+    QCoreApplication::processEvents();
+    QToolButton* shown = nullptr;
+    for (QToolButton* button : view->header()->findChildren<QToolButton*>())
+        if (button->toolTip() == "Clear search")
+            shown = button;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(view->header()->height(), height);
+}
+
+// The loading state shows the circular indicator, which turns only while it is on screen.
+TEST_F(DataViewerViewTest, LoadingShowsASpinnerThatTurnsOnlyWhileShown) {
+    for (const auto& table : state.schema()->tables)
+        if (table.name == "orders")
+            state.setSelectedTable(table);
+    ASSERT_TRUE(view->viewer().isLoading());
+    auto* spinner = view->currentContent()->findChild<ui::Spinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(spinner->isSpinning());
+    EXPECT_EQ(spinner->size(), QSize(24, 24));
+    EXPECT_EQ(view->contentDetail(), "Loading data...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewer().isLoading(); }, 20000));
+    EXPECT_EQ(view->currentContent(), view->grid());
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(spinner->isSpinning());
 }

@@ -2,8 +2,10 @@
 
 #include "data/views/SidePaneWidgets.h"
 #include "data/views/SideViewsFixture.h"
+#include "support/Appearances.h"
 #include "support/ShownText.h"
 #include "ui/Palette.h"
+#include "ui/SidePane.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
@@ -41,6 +43,31 @@ QWidget* fieldOf(const RecordFormView& form, const QString& column) {
             return field;
     ADD_FAILURE() << "no field " << column.toStdString();
     return nullptr;
+}
+
+// What each field shows, field by field: its visible labels, text areas, symbols and the follow
+// button's help, sorted within the field.
+QStringList fieldsAsShown(const RecordFormView& form) {
+    QStringList shown;
+    for (const QWidget* field : form.findChildren<QWidget*>("field")) {
+        QStringList parts;
+        for (const QWidget* part : field->findChildren<QWidget*>()) {
+            if (!part->isVisibleTo(&form))
+                continue;
+            if (const auto* label = qobject_cast<const QLabel*>(part))
+                parts << part->objectName() + "=" + label->text();
+            else if (const auto* text = qobject_cast<const QPlainTextEdit*>(part))
+                parts << part->objectName() + "=" + text->toPlainText();
+            else if (const auto* symbol = dynamic_cast<const views::SymbolView*>(part))
+                parts << QString::fromStdString(symbol->symbol()) + " " +
+                             symbol->color().name(QColor::HexArgb);
+            else if (part->objectName() == "followKeyButton")
+                parts << part->toolTip();
+        }
+        parts.sort();
+        shown << field->property("column").toString() + ": " + parts.join(" | ");
+    }
+    return shown;
 }
 
 } // namespace
@@ -259,15 +286,9 @@ TEST_F(RecordForm, BadgesKeepTheirColoursInEitherAppearance) {
              "INSERT INTO link VALUES (3, 4);",
              "link");
     auto form = formOf(loaded);
-    const struct {
-        QColor window;
-        Appearance appearance;
-    } appearances[] = {{QColor(236, 236, 236), Appearance::light}, {QColor(30, 30, 30), Appearance::dark}};
-    for (const auto& a : appearances) {
+    for (const test::AppearanceCase& a : test::appearanceCases) {
         SCOPED_TRACE(a.window.name().toStdString());
-        QPalette palette = form->palette();
-        palette.setColor(QPalette::Window, a.window);
-        form->setPalette(palette);
+        test::showIn(*form, a);
         const QColor orange = ui::namedColor(ui::NamedColor::orange, a.appearance);
         const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
         const struct {
@@ -334,4 +355,85 @@ TEST_F(RecordForm, ATextOfMegabytesShowsItsStart) {
     EXPECT_EQ(text->toPlainText().size(), 100'000);
     EXPECT_EQ(textNamed(form.get(), "cutNote"), "Showing the first 100,000 of 10,485,760 characters.");
     EXPECT_TRUE(textsNamed(&*formOf(oneValue("TEXT", "printf('%.*c', 100000, 'x')")), "cutNote").isEmpty());
+}
+
+// At the pane's narrowest, with and without the vertical scroll bar, a foreign key to a long table
+// name, 19-digit numbers, 1e120 and a long type keep their badges, hints and button inside the
+// pane, and the texts that do not fit end in an ellipsis.
+TEST_F(RecordForm, LongNamesAndValuesStayInsideTheNarrowestPane) {
+    const LoadedTable loaded = load(test::wideValuesSql, "t");
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    for (const int height : {1200, 300}) {
+        SCOPED_TRACE(height);
+        RecordFormView form;
+        form.resize(ui::SidePane::narrowestWidth, height);
+        form.setRecord(loaded.table, loaded.rows.front());
+        form.show();
+        QCoreApplication::processEvents();
+        test::expectFitsAcross(form);
+        const QWidget* key = fieldOf(form, "address_of_the_customer_in_the_north_wing");
+        ASSERT_TRUE(key);
+        for (const char* part :
+             {"typeBadge", "foreignKeyBadge", "dateHint", "followKeyButton", "followTable"}) {
+            const auto* widget = key->findChild<QWidget*>(part);
+            ASSERT_TRUE(widget) << part;
+            EXPECT_TRUE(widget->isVisible()) << part;
+            EXPECT_GT(widget->width(), 0) << part;
+        }
+        const auto* name = key->findChild<views::ElidingLabel*>("fieldName");
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026))) << name->shownText().toStdString();
+    }
+}
+
+// The follow button's table name is painted blue, not in the button's text colour.
+TEST_F(RecordForm, TheFollowButtonPaintsTheTableNameBlue) {
+    const LoadedTable loaded = load(test::wideValuesSql, "t");
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    auto form = formOf(loaded);
+    for (const test::AppearanceCase& a : test::appearanceCases) {
+        SCOPED_TRACE(a.window.name().toStdString());
+        test::showIn(*form, a);
+        const QColor ink = test::paintedInk(*form, form->findChild<QLabel*>("followTable"));
+        const QColor blue = ui::namedColor(ui::NamedColor::blue, a.appearance);
+        EXPECT_NEAR(ink.hsvHue(), blue.hsvHue(), 8) << ink.name().toStdString();
+        EXPECT_GT(ink.hsvSaturation(), 150) << ink.name().toStdString();
+    }
+}
+
+// Moving to another row of the same table writes its values into the fields already there, and
+// the form then reads exactly as one made for that row, whatever kind each value had before.
+TEST_F(RecordForm, AnotherRowOfTheSameTableKeepsTheFieldsAndReadsAsANewForm) {
+    const LoadedTable loaded = load("CREATE TABLE target(key INTEGER PRIMARY KEY);"
+                                    "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, flag BOOLEAN, r REAL, "
+                                    "s, ref REFERENCES target(key));"
+                                    "INSERT INTO t VALUES (1, 1700000000, 1, 2.5, 'short', 4),"
+                                    " (2, 12, 0, 3.0, '2024-03-01', NULL),"
+                                    " (3, NULL, 1, 1e120, printf('%.*c', 300, 'x'), '7'),"
+                                    " (4, 4102444799, NULL, 0.0, x'0102', 'x'),"
+                                    " (5, 1700000001, 0, 2.5, 'short' || char(10) || 'two', 9),"
+                                    " (6, 1700000002, 7, 12, 'other', 4);",
+                                    "t");
+    ASSERT_EQ(loaded.rows.size(), 6u);
+    RecordFormView form;
+    form.resize(320, 900);
+    form.setRecord(loaded.table, loaded.rows[0]);
+    form.show();
+    const QList<QWidget*> fields = form.findChildren<QWidget*>("field");
+    // Every row id is a small integer with a time (seconds after 1970) beside it: one label for all.
+    const QLabel* id = test::labelsNamed(fieldOf(form, "id"), "integerValue").front();
+    for (const std::size_t next : {1, 2, 3, 4, 5, 0, 5}) {
+        SCOPED_TRACE(next);
+        form.setRecord(loaded.table, loaded.rows[next]);
+        QCoreApplication::processEvents();
+        auto fresh = formOf({loaded.table, {loaded.rows[next]}, loaded.path});
+        EXPECT_EQ(fieldsAsShown(form), fieldsAsShown(*fresh));
+        EXPECT_EQ(textNamed(&form, "recordTitle"), textNamed(fresh.get(), "recordTitle"));
+        EXPECT_EQ(form.findChildren<QWidget*>("field"), fields);
+        EXPECT_EQ(test::labelsNamed(fieldOf(form, "id"), "integerValue").front(), id);
+    }
+    // Another table makes its own fields.
+    const LoadedTable other = oneValue("INTEGER", "5");
+    form.setRecord(other.table, other.rows.front());
+    EXPECT_EQ(textsNamed(&form, "fieldName"), (QStringList{"id", "v"}));
 }

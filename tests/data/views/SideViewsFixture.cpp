@@ -1,6 +1,7 @@
 #include "data/views/SideViewsFixture.h"
 
 #include "data/DataService.h"
+#include "data/views/SidePaneWidgets.h"
 #include "schema/SchemaLoader.h"
 
 #include <QLocale>
@@ -93,6 +94,59 @@ QString textNamed(const QWidget* root, const QString& objectName) {
 
 QColor textColor(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
+}
+
+void expectFitsAcross(const QScrollArea& pane) {
+    const QWidget* viewport = pane.viewport();
+    ASSERT_TRUE(pane.widget());
+    EXPECT_LE(pane.widget()->width(), viewport->width());
+    for (const QWidget* child : pane.widget()->findChildren<QWidget*>()) {
+        if (!child->isVisible())
+            continue;
+        const QRect box(child->mapTo(viewport, QPoint(0, 0)), child->size());
+        EXPECT_GE(box.left(), 0) << child->metaObject()->className() << " "
+                                 << child->objectName().toStdString();
+        EXPECT_LE(box.right(), viewport->width() - 1)
+            << child->metaObject()->className() << " " << child->objectName().toStdString();
+        const auto* label = qobject_cast<const QLabel*>(child);
+        if (!label || label->wordWrap())
+            continue;
+        const int room = label->contentsRect().width();
+        if (label->fontMetrics().horizontalAdvance(label->text()) <= room)
+            continue;
+        const auto* eliding = dynamic_cast<const views::ElidingLabel*>(label);
+        ASSERT_TRUE(eliding) << "cut without an ellipsis: " << label->text().toStdString();
+        const QString shown = eliding->shownText();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), room) << shown.toStdString();
+    }
+}
+
+QColor strongestInk(const QImage& image, const QRect& area) {
+    const QColor background = image.pixelColor(area.topLeft());
+    QColor strongest = background;
+    int farthest = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = std::abs(pixel.red() - background.red()) +
+                                 std::abs(pixel.green() - background.green()) +
+                                 std::abs(pixel.blue() - background.blue());
+            if (distance > farthest) {
+                farthest = distance;
+                strongest = pixel;
+            }
+        }
+    return strongest;
+}
+
+QColor paintedInk(QWidget& top, const QWidget* widget) {
+    if (!widget) {
+        ADD_FAILURE() << "no widget to read the ink of";
+        return {};
+    }
+    const QImage image = top.grab().toImage();
+    return strongestInk(image, QRect(widget->mapTo(&top, QPoint(0, 0)), widget->size()));
 }
 
 } // namespace ketterly::test
