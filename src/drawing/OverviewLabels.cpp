@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace ketterly::canvas {
@@ -20,9 +20,9 @@ namespace ketterly::canvas {
 namespace {
 
 constexpr double labelSize = 12;
-constexpr double inset = 2;       // kept free inside the node's sides
-constexpr double clearance = 3;   // kept free between two labels
-constexpr double haloWidth = 3;   // the halo's stroke
+constexpr double inset = 2;          // kept free inside the node's sides
+constexpr double clearance = 3;      // kept free between two labels
+constexpr double haloWidth = 3;      // the halo's stroke
 constexpr int shortestShortened = 2; // characters before the ellipsis, at the least
 constexpr int labelCacheKilobytes = 16 * 1024;
 

@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/Spinner.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -14,7 +15,6 @@ namespace ketterly {
 namespace {
 
 constexpr double textSize = 14;
-constexpr int segments = 12; // the indicator's spokes
 
 } // namespace
 
@@ -28,7 +28,7 @@ LoadingOverlay::LoadingOverlay(QWidget* parent) : QWidget(parent) {
     spin_->setDuration(1000);
     spin_->setLoopCount(-1);
     connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double step = std::floor(value.toDouble() * segments);
+        const double step = std::floor(value.toDouble() * ui::Spinner::spokeCount);
         if (step != angle_) {
             angle_ = step;
             ++turns_;
@@ -85,18 +85,10 @@ void LoadingOverlay::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(panel, panelRadius, panelRadius);
     painter.fillPath(shape, ui::materialColor(appearance));
 
-    // The indicator: spokes fading behind the one in front, which steps round.
+    // The indicator, the spinner of the data browser drawn larger, in the primary colour.
     const QPointF centre(panel.center().x(), panel.top() + panelPadding + indicatorSize / 2);
-    const double outer = indicatorSize / 2, inner = outer * 0.5;
-    for (int i = 0; i < segments; ++i) {
-        const double fade = std::fmod(i - angle_ + segments, segments) / segments; // 0 in front
-        const double theta = (i * 2 * M_PI) / segments - M_PI / 2;
-        QColor spoke = ui::primaryTextColor(appearance);
-        spoke.setAlphaF(static_cast<float>(0.85 * (1.0 - fade * 0.8)));
-        painter.setPen(QPen(spoke, indicatorSize / 10, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(centre + QPointF(std::cos(theta) * inner, std::sin(theta) * inner),
-                         centre + QPointF(std::cos(theta) * outer, std::sin(theta) * outer));
-    }
+    ui::paintSpinner(painter, centre, indicatorSize / 2, static_cast<int>(angle_),
+                     ui::primaryTextColor(appearance));
 
     // In the appearance's primary text colour: white text would vanish on the light material.
     painter.setFont(ui::systemFont(textSize, QFont::Medium));

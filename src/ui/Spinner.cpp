@@ -34,20 +34,25 @@ void Spinner::hideEvent(QHideEvent* event) {
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double radius = side_ / 2.0;
-    const QColor color = secondaryTextColor(appearanceOf(this));
-    painter.translate(radius, radius);
+    paintSpinner(painter, QPointF(radius, radius), radius, phase_, secondaryTextColor(appearanceOf(this)));
+}
+
+void paintSpinner(QPainter& painter, QPointF centre, double radius, int phase, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre);
     QPen pen(color, std::max(1.5, radius * 0.18), Qt::SolidLine, Qt::RoundCap);
-    for (int spoke = 0; spoke < spokeCount; ++spoke) {
+    for (int spoke = 0; spoke < Spinner::spokeCount; ++spoke) {
         // The brightest spoke is the phase's; those behind it fade to a quarter.
-        const int behind = (phase_ - spoke + spokeCount) % spokeCount;
-        pen.setColor(withOpacity(color, 1.0 - 0.75 * behind / (spokeCount - 1)));
+        const int behind = (phase - spoke + Spinner::spokeCount) % Spinner::spokeCount;
+        pen.setColor(withOpacity(color, 1.0 - 0.75 * behind / (Spinner::spokeCount - 1)));
         painter.setPen(pen);
-        const double angle = qDegreesToRadians(360.0 * spoke / spokeCount);
+        const double angle = qDegreesToRadians(360.0 * spoke / Spinner::spokeCount);
         const QPointF direction(std::sin(angle), -std::cos(angle));
         painter.drawLine(direction * radius * 0.5, direction * (radius - pen.widthF() / 2));
     }
+    painter.restore();
 }
 
 } // namespace ketterly::ui

@@ -4,6 +4,7 @@
 // fading behind the brightest one as it steps round, twelve steps a second. It turns only while it
 // is visible, so a hidden one costs nothing.
 
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,5 +36,8 @@ class Spinner : public QWidget {
     int phase_ = 0;
     QTimer timer_;
 };
+
+// The spinner's picture: its spokes round `centre`, the one at `phase` brightest, in `color`.
+void paintSpinner(QPainter& painter, QPointF centre, double radius, int phase, const QColor& color);
 
 } // namespace ketterly::ui

@@ -38,7 +38,9 @@ TEST(OverviewLabels, PlaceEachNameWhereItReadsWithoutMeetingAnother) {
         QStringList expected; // per name: its lines joined by "|", "" for none
     } cases[] = {
         {"fits inside", {{QRectF(0, 0, wide + 20, 20), "customer_addresses"}}, {"customer_addresses"}},
-        {"alone, reaches beyond its node", {{QRectF(0, 0, 30, 8), "customer_addresses"}}, {"customer_addresses"}},
+        {"alone, reaches beyond its node",
+         {{QRectF(0, 0, 30, 8), "customer_addresses"}},
+         {"customer_addresses"}},
         {"wraps where two lines fit the node",
          {{QRectF(0, 0, width("addresses") + 10, 40), "customer_addresses"}},
          {"customer_|addresses"}},
