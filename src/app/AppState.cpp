@@ -24,7 +24,13 @@ struct AppState::LoadOutcome {
 
 AppState::AppState(QObject* parent)
     : QObject(parent), temporaryDirectory_(QDir::tempPath() + "/ketterly-XXXXXX"),
-      worker_(std::make_unique<sqlite::SerialWorker>()) {}
+      worker_(std::make_unique<sqlite::SerialWorker>()) {
+    // Another document, or the same one laid out again: its names are read afresh.
+    connect(this, &AppState::schemaChanged, this, [this] {
+        tableSearch_ = schema_ ? TableSearch(schema_->tables) : TableSearch();
+        findTables();
+    });
+}
 
 AppState::~AppState() {
     // Let a running load finish before the directory holding its copy goes away.
@@ -36,6 +42,28 @@ template <typename T> void AppState::assign(T& field, T value, void (AppState::*
         return;
     field = std::move(value);
     emit(this->*changed)();
+}
+
+void AppState::setTableFilter(std::string text) {
+    if (text == tableFilter_)
+        return;
+    tableFilter_ = std::move(text);
+    emit tableFilterChanged();
+    findTables();
+}
+
+void AppState::findTables() {
+    tableMatches_ = tableSearch_.find(tableFilter_);
+    matchOfTable_.assign(schema_ ? schema_->tables.size() : 0, -1);
+    for (std::size_t i = 0; i < tableMatches_.size(); ++i)
+        matchOfTable_[tableMatches_[i].table] = static_cast<int>(i);
+    emit tableMatchesChanged();
+}
+
+const TableMatch* AppState::tableMatch(std::size_t index) const {
+    if (index >= matchOfTable_.size() || matchOfTable_[index] < 0)
+        return nullptr;
+    return &tableMatches_[static_cast<std::size_t>(matchOfTable_[index])];
 }
 
 void AppState::setSelectedTable(std::optional<TableSchema> table) {

@@ -7,6 +7,7 @@
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
+#include "app/TableSearch.h"
 #include "model/DatabaseSchema.h"
 #include "model/LayoutConfiguration.h"
 #endif
@@ -49,6 +50,7 @@ class AppState : public QObject {
     Q_PROPERTY(RoutedEdges routedEdges READ routedEdges NOTIFY routedEdgesChanged)
     Q_PROPERTY(TablePositions tablePositions READ tablePositions NOTIFY tablePositionsChanged)
     Q_PROPERTY(OptionalText securityScopedURL READ securityScopedURL NOTIFY securityScopedURLChanged)
+    Q_PROPERTY(std::string tableFilter READ tableFilter WRITE setTableFilter NOTIFY tableFilterChanged)
 
   public:
     using OptionalText = std::optional<std::string>;
@@ -83,6 +85,17 @@ class AppState : public QObject {
     // The document's tables at their displayed positions. Empty without a document.
     std::vector<TableSchema> displayedTables() const;
     const std::optional<std::string>& securityScopedURL() const { return securityScopedURL_; }
+
+    // The text the tables are filtered by (the sidebar's filter field): a table matches when its
+    // name or a column's name holds it, letter case ignored; spaces around it do not count.
+    const std::string& tableFilter() const { return tableFilter_; }
+    void setTableFilter(std::string text);
+    // Whether the filter leaves tables out: its text holds more than spaces.
+    bool isFilteringTables() const { return !trimmedSearchText(tableFilter_).empty(); }
+    // The tables the filter finds, in schema order; every table, by name, without a filter.
+    const std::vector<TableMatch>& tableMatches() const { return tableMatches_; }
+    // The match of the table at `index` of the schema's tables; null when the filter leaves it out.
+    const TableMatch* tableMatch(std::size_t index) const;
 
     void setSelectedTable(std::optional<TableSchema> table);
     void setErrorMessage(std::optional<std::string> message);
@@ -138,6 +151,9 @@ class AppState : public QObject {
     void routedEdgesChanged();
     void tablePositionsChanged();
     void securityScopedURLChanged();
+    void tableFilterChanged();
+    // The filter's text or the document changed, and with them the tables found.
+    void tableMatchesChanged();
 
     // An open operation ended; `succeeded` says whether it replaced the document.
     void openFinished(bool succeeded);
@@ -151,6 +167,7 @@ class AppState : public QObject {
     template <typename Job> void runOpen(std::uint64_t generation, Job job);
     void applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOutcome>& outcome);
     void routeEdges();
+    void findTables();
     QString newWorkingDirectory();
 
     std::optional<std::string> databaseURL_;
@@ -169,6 +186,10 @@ class AppState : public QObject {
     std::map<std::string, Point> tablePositions_;
     std::optional<std::string> securityScopedURL_;
     std::optional<std::uint64_t> layoutSeed_;
+    std::string tableFilter_;
+    TableSearch tableSearch_; // the document's names, lower-cased once
+    std::vector<TableMatch> tableMatches_;
+    std::vector<int> matchOfTable_; // per table of the schema, its place in tableMatches_ or -1
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;

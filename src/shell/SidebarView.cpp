@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,7 +33,7 @@ constexpr double countSize = 10;
 } // namespace
 
 TableListModel::TableListModel(AppState& state, QObject* parent) : QAbstractListModel(parent), state_(state) {
-    connect(&state_, &AppState::schemaChanged, this, &TableListModel::rebuild);
+    connect(&state_, &AppState::tableMatchesChanged, this, &TableListModel::rebuild);
     rebuild();
 }
 
@@ -52,16 +53,26 @@ QVariant TableListModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(table.name);
     case TableIndexRole:
         return QVariant::fromValue(static_cast<qulonglong>(tableIndex));
+    case MatchedColumnsRole:
+        return matchedColumnsText(tableIndex);
     default:
         return {};
     }
 }
 
-void TableListModel::setFilter(const QString& text) {
-    if (text == filter_)
-        return;
-    filter_ = text;
-    rebuild();
+QString TableListModel::filter() const {
+    return QString::fromStdString(state_.tableFilter());
+}
+
+QString TableListModel::matchedColumnsText(std::size_t tableIndex) const {
+    const TableMatch* match = state_.tableMatch(tableIndex);
+    if (!match || match->byName || !state_.isFilteringTables())
+        return {};
+    const TableSchema& table = state_.schema()->tables[tableIndex];
+    QStringList names;
+    for (std::size_t column : match->columns)
+        names << QString::fromStdString(table.columns[column].name);
+    return names.join(QStringLiteral(", "));
 }
 
 int TableListModel::totalCount() const {
@@ -77,13 +88,9 @@ int TableListModel::rowOf(std::size_t tableIndex) const {
 void TableListModel::rebuild() {
     beginResetModel();
     shown_.clear();
-    if (const auto& schema = state_.schema()) {
-        const QString needle = filter_.trimmed();
-        for (std::size_t i = 0; i < schema->tables.size(); ++i)
-            if (needle.isEmpty() ||
-                QString::fromStdString(schema->tables[i].name).contains(needle, Qt::CaseInsensitive))
-                shown_.push_back(i);
-    }
+    shown_.reserve(state_.tableMatches().size());
+    for (const TableMatch& match : state_.tableMatches())
+        shown_.push_back(match.table);
     endResetModel();
 }
 
@@ -99,11 +106,31 @@ QRectF TableRowDelegate::arrowRect(const QRect& row) {
             arrowSize};
 }
 
-QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const QFontMetrics name(ui::monospacedFont(nameSize, QFont::Medium));
-    const QFontMetrics count(ui::systemFont(countSize));
-    const int height = rowPadding + name.height() + linesSpacing + count.height() + rowPadding;
-    return {option.rect.width() > 0 ? option.rect.width() : SidebarView::idealWidth, height + 6};
+namespace {
+
+// Measured once: the list asks for every row's size whenever the filter changes.
+struct RowFonts {
+    QFont name = ui::monospacedFont(nameSize, QFont::Medium);
+    QFont count = ui::systemFont(countSize);
+    QFont columns = ui::monospacedFont(countSize);
+    QFontMetricsF nameMetrics{name}, countMetrics{count}, columnsMetrics{columns};
+};
+
+const RowFonts& rowFonts() {
+    static const RowFonts fonts;
+    return fonts;
+}
+
+} // namespace
+
+QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const RowFonts& fonts = rowFonts();
+    double height =
+        rowPadding + fonts.nameMetrics.height() + linesSpacing + fonts.countMetrics.height() + rowPadding;
+    if (!index.data(TableListModel::MatchedColumnsRole).toString().isEmpty())
+        height += linesSpacing + fonts.columnsMetrics.height();
+    return {option.rect.width() > 0 ? option.rect.width() : SidebarView::idealWidth,
+            static_cast<int>(std::ceil(height)) + 6};
 }
 
 void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -143,22 +170,33 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool hasKeys = !table.foreignKeys.empty();
     const double textLeft = dot.right() + spacing;
     const double textRight = hasKeys ? arrowRect(row).left() - spacing : row.right() + 1 - sideInset;
-    const QFont nameFont = ui::monospacedFont(nameSize, QFont::Medium);
-    const QFont countFont = ui::systemFont(countSize);
-    const QFontMetricsF nameMetrics(nameFont), countMetrics(countFont);
-    const double textHeight = nameMetrics.height() + linesSpacing + countMetrics.height();
-    const double top = centreY - textHeight / 2;
+    const RowFonts& fonts = rowFonts();
+    const QString columns = index.data(TableListModel::MatchedColumnsRole).toString();
+    double textHeight = fonts.nameMetrics.height() + linesSpacing + fonts.countMetrics.height();
+    if (!columns.isEmpty())
+        textHeight += linesSpacing + fonts.columnsMetrics.height();
+    double top = centreY - textHeight / 2;
     const double width = std::max(0.0, textRight - textLeft);
 
-    painter->setFont(nameFont);
+    painter->setFont(fonts.name);
     painter->setPen(primary);
-    painter->drawText(QRectF(textLeft, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(QString::fromStdString(table.name), Qt::ElideRight, width));
-    painter->setFont(countFont);
-    painter->setPen(secondary);
     painter->drawText(
-        QRectF(textLeft, top + nameMetrics.height() + linesSpacing, width, countMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, ui::columnCountText(table));
+        QRectF(textLeft, top, width, fonts.nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        fonts.nameMetrics.elidedText(QString::fromStdString(table.name), Qt::ElideRight, width));
+    top += fonts.nameMetrics.height() + linesSpacing;
+    painter->setFont(fonts.count);
+    painter->setPen(secondary);
+    painter->drawText(QRectF(textLeft, top, width, fonts.countMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, ui::columnCountText(table));
+    if (!columns.isEmpty()) {
+        // The columns through which the table matched the filter.
+        top += fonts.countMetrics.height() + linesSpacing;
+        painter->setFont(fonts.columns);
+        painter->setPen(selected ? primary : ui::accentColor(appearance));
+        painter->drawText(QRectF(textLeft, top, width, fonts.columnsMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          fonts.columnsMetrics.elidedText(columns, Qt::ElideRight, width));
+    }
 
     if (hasKeys)
         ui::drawSymbol(*painter, "arrow.right.circle", arrowRect(row), secondary);
@@ -193,7 +231,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
     filter_ = new QLineEdit(this);
     filter_->setPlaceholderText(tr("Filter tables"));
     filter_->setClearButtonEnabled(true);
-    filter_->setToolTip(tr("Show only the tables whose name contains this text (Ctrl+F)"));
+    filter_->setToolTip(tr("Show only the tables whose name or a column's name contains this text (Ctrl+F)"));
+    filter_->installEventFilter(this);
     auto* filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(8, 0, 8, 0);
     filterRow->addWidget(filter_);
@@ -211,7 +250,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
     list_->setModel(model_);
     list_->setItemDelegate(new TableRowDelegate(state_, list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
+    // Rows that matched through their columns carry a line more; the rest are alike.
+    list_->setUniformItemSizes(false);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list_, 1);
@@ -229,7 +269,13 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
         updateHeader();
     });
     connect(&state_, &AppState::selectedTableChanged, this, &SidebarView::showSelection);
-    connect(filter_, &QLineEdit::textChanged, model_, &TableListModel::setFilter);
+    connect(filter_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { state_.setTableFilter(text.toStdString()); });
+    connect(&state_, &AppState::tableFilterChanged, this, [this] {
+        const QString text = QString::fromStdString(state_.tableFilter());
+        if (filter_->text() != text)
+            filter_->setText(text);
+    });
     connect(filter_, &QLineEdit::returnPressed, this, &SidebarView::chooseFromFilter);
     showSelection();
     updateHeader();
@@ -242,6 +288,16 @@ QSize SidebarView::sizeHint() const {
 void SidebarView::focusFilter() {
     filter_->setFocus(Qt::ShortcutFocusReason);
     filter_->selectAll();
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in the filter clears it (and leaves the focus there); without text it does nothing.
+    if (watched == filter_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !filter_->text().isEmpty()) {
+        filter_->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::changeEvent(QEvent* event) {
@@ -274,8 +330,8 @@ void SidebarView::showSelection() {
 void SidebarView::updateHeader() {
     const int total = model_->totalCount();
     const int shown = model_->rowCount();
-    header_->setText(model_->filter().trimmed().isEmpty() ? tr("Tables (%1)").arg(total)
-                                                          : tr("Tables (%1 of %2)").arg(shown).arg(total));
+    header_->setText(!state_.isFilteringTables() ? tr("Tables (%1)").arg(total)
+                                                 : tr("Tables (%1 of %2)").arg(shown).arg(total));
     QPalette palette = header_->palette();
     palette.setColor(QPalette::WindowText, ui::secondaryTextColor(ui::appearanceOf(this->palette())));
     header_->setPalette(palette);

@@ -2,7 +2,8 @@
 
 // The list of the document's tables beside the diagram: a colour dot, the name and the column
 // count per row, an arrow for tables that hold foreign keys, one selection shared with the canvas
-// through AppState, and a filter field that narrows the rows without touching the diagram.
+// through AppState, and a filter field that finds tables by their names or their columns' names
+// (AppState's table filter, which the canvas shows too).
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
@@ -21,30 +22,30 @@ namespace ketterly {
 
 class AppState;
 
-// The tables of the loaded schema whose names contain the filter text, ignoring letter case, in
-// schema order. Each row's display text is the table's name; its index in schema.tables is under
-// TableIndexRole.
+// The tables the filter of AppState finds, in schema order. Each row's display text is the
+// table's name; its index in schema.tables is under TableIndexRole, and for a table found only
+// through its columns, their names ("customer_id, customer_name") under MatchedColumnsRole.
 class TableListModel : public QAbstractListModel {
     Q_OBJECT
   public:
     static constexpr int TableIndexRole = Qt::UserRole + 1;
+    static constexpr int MatchedColumnsRole = Qt::UserRole + 2;
 
     explicit TableListModel(AppState& state, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setFilter(const QString& text);
-    const QString& filter() const { return filter_; }
+    QString filter() const;
     int totalCount() const;
     // The row showing the table at `tableIndex` of the schema, or -1 when it is filtered out.
     int rowOf(std::size_t tableIndex) const;
 
   private:
     void rebuild();
+    QString matchedColumnsText(std::size_t tableIndex) const;
 
     AppState& state_;
-    QString filter_;
     std::vector<std::size_t> shown_; // indices into schema.tables
 };
 
@@ -94,6 +95,7 @@ class SidebarView : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void showSelection();

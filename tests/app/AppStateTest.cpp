@@ -450,14 +450,14 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
         const char* name;
         bool writable;
         bool changesOnOpen;
-    } fields[] = {{"databaseURL", false, true},      {"schema", false, true},
-                  {"selectedTable", true, true},     {"isLoading", false, true},
-                  {"errorMessage", true, false},     {"showOpenPanel", true, false},
-                  {"showFolderPanel", true, false},  {"zoomLevel", true, false},
-                  {"panOffset", true, false},        {"sourceType", false, false},
-                  {"viewMode", true, false},         {"layoutDirection", true, false},
-                  {"routedEdges", false, true},      {"tablePositions", false, false},
-                  {"securityScopedURL", false, true}};
+    } fields[] = {{"databaseURL", false, true},       {"schema", false, true},
+                  {"selectedTable", true, true},      {"isLoading", false, true},
+                  {"errorMessage", true, false},      {"showOpenPanel", true, false},
+                  {"showFolderPanel", true, false},   {"zoomLevel", true, false},
+                  {"panOffset", true, false},         {"sourceType", false, false},
+                  {"viewMode", true, false},          {"layoutDirection", true, false},
+                  {"routedEdges", false, true},       {"tablePositions", false, false},
+                  {"securityScopedURL", false, true}, {"tableFilter", true, false}};
     const QMetaObject& meta = AppState::staticMetaObject;
     EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(std::size(fields)));
     std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -480,4 +480,61 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
     EXPECT_EQ(state.property("databaseURL").value<AppState::OptionalText>(), state.databaseURL());
     EXPECT_TRUE(state.setProperty("viewMode", QVariant::fromValue(ViewMode::data)));
     EXPECT_EQ(state.viewMode(), ViewMode::data);
+}
+
+// The table filter finds tables by their names and by their columns' names, letter case and the
+// spaces around it ignored, and follows the document.
+TEST_F(AppStateTest, TheTableFilterFindsTablesByNameAndByColumn) {
+    const std::string path = dir.file("find.db");
+    test::runSql(path, "CREATE TABLE customers(id INTEGER PRIMARY KEY, customer_name TEXT);"
+                       "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER, Customer_Note TEXT);"
+                       "CREATE TABLE Étapes(id INTEGER PRIMARY KEY, ÉTAT TEXT);"
+                       "CREATE TABLE notes(body TEXT);");
+    ASSERT_TRUE(open(path));
+    const auto& tables = state.schema()->tables;
+    const auto indexOf = [&](const std::string& name) {
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            if (tables[i].name == name)
+                return i;
+        throw std::runtime_error(name);
+    };
+    // What the filter finds: per table found, "name" when by its name, then its matching columns.
+    const auto found = [&] {
+        std::vector<std::string> result;
+        for (const TableMatch& match : state.tableMatches()) {
+            std::string line = tables[match.table].name + (match.byName ? " by name" : "");
+            for (std::size_t column : match.columns)
+                line += " " + tables[match.table].columns[column].name;
+            result.push_back(line);
+        }
+        return result;
+    };
+    const struct {
+        const char* text;
+        std::vector<std::string> expected; // in schema order (the tables sorted by name)
+    } cases[] = {
+        {"", {"customers by name", "notes by name", "orders by name", "Étapes by name"}},
+        {"   ", {"customers by name", "notes by name", "orders by name", "Étapes by name"}},
+        {"customer", {"customers by name customer_name", "orders customer_id Customer_Note"}},
+        {" CUSTOMER_N ", {"customers customer_name", "orders Customer_Note"}},
+        {"éta", {"Étapes by name ÉTAT"}},
+        {"ote", {"notes by name", "orders Customer_Note"}},
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        state.setTableFilter(c.text);
+        EXPECT_EQ(state.isFilteringTables(), !std::string(c.text).empty() && std::string(c.text) != "   ");
+        EXPECT_EQ(found(), c.expected);
+    }
+    state.setTableFilter("customer");
+    ASSERT_TRUE(state.tableMatch(indexOf("orders")));
+    EXPECT_FALSE(state.tableMatch(indexOf("notes")));
+    // Another document keeps the text and finds in the new one.
+    QSignalSpy changed(&state, &AppState::tableMatchesChanged);
+    ASSERT_TRUE(open(shop()));
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(state.tableFilter(), "customer");
+    for (const TableMatch& match : state.tableMatches())
+        EXPECT_LT(match.table, state.schema()->tables.size());
 }

@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome
     EXPECT_EQ(state.panOffset(), (Size{0, 0}));
 }
 
-TEST_F(MainWindowTest, TheFilterNarrowsTheListOnlyAndEnterRevealsTheTable) {
+TEST_F(MainWindowTest, TheFilterFindsTablesByNameOrColumnAndEnterRevealsTheTable) {
     window.resize(1000, 700);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -367,7 +367,23 @@ TEST_F(MainWindowTest, TheFilterNarrowsTheListOnlyAndEnterRevealsTheTable) {
     EXPECT_NE(state.panOffset(), (Size{-20000, -20000}));
     EXPECT_FALSE(window.canvas()->revealTable(state.selectedTable()->id)); // now in view
 
+    // A table found only through a column shows that column under its row, a line taller.
     filter->clear();
+    QTest::keyClicks(filter, "Customer");
+    EXPECT_EQ(window.sidebar()->header()->text(), "Tables (2 of 3)");
+    QListView* list = window.sidebar()->list();
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    const QModelIndex customers = list->model()->index(0, 0), orders = list->model()->index(1, 0);
+    EXPECT_EQ(customers.data().toString(), "customers");
+    EXPECT_EQ(customers.data(TableListModel::MatchedColumnsRole).toString(), ""); // found by its name
+    EXPECT_EQ(orders.data(TableListModel::MatchedColumnsRole).toString(), "customer_id");
+    EXPECT_GT(list->visualRect(orders).height(), list->visualRect(customers).height());
+
+    // Escape empties the filter and keeps the keyboard there.
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_EQ(filter->text(), "");
+    EXPECT_EQ(state.tableFilter(), "");
+    EXPECT_TRUE(filter->hasFocus());
     EXPECT_EQ(window.sidebar()->header()->text(), "Tables (3)");
 }
 
