@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ketterly {
 
@@ -33,6 +34,7 @@ constexpr int tablesChangedFitDelayMs = 150;
 constexpr double wheelZoomBase = 1.0015;      // per eighth of a degree: a notch zooms by about 20%
 constexpr double wheelPanPerDegree = 4.0 / 3; // a notch of 15 degrees pans 20 points
 constexpr int nodeCacheKilobytes = 96 * 1024;
+constexpr double filteredOutOpacity = 0.25; // a table the filter leaves out
 
 QPointF toQ(Point point) {
     return {point.x, point.y};
@@ -93,8 +95,9 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
 
     connect(&state_, &AppState::schemaChanged, this, &ERDCanvasView::schemaChanged);
     connect(&state_, &AppState::tablePositionsChanged, this, &ERDCanvasView::positionsChanged);
-    for (auto signal : {&AppState::selectedTableChanged, &AppState::zoomLevelChanged,
-                        &AppState::panOffsetChanged, &AppState::layoutDirectionChanged})
+    for (auto signal :
+         {&AppState::selectedTableChanged, &AppState::zoomLevelChanged, &AppState::panOffsetChanged,
+          &AppState::layoutDirectionChanged, &AppState::tableMatchesChanged})
         connect(&state_, signal, this, qOverload<>(&QWidget::update));
     schemaChanged();
 }
@@ -234,28 +237,43 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     const QPointF offset = effectiveOffset();
     // Seen from afar the nodes take their overview form, the two forms blending near the switch.
     const double overview = canvas::overviewAmount(zoom * ratio);
+    // While the tables are filtered, those the filter leaves out fade and the columns it found
+    // are marked. `tables` holds the schema's tables in their order.
+    const bool filtering = state_.isFilteringTables();
+    const auto marksOf = [&](std::size_t index) {
+        const TableMatch* match = filtering ? state_.tableMatch(index) : nullptr;
+        return match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{};
+    };
+    const auto opacityOf = [&](std::size_t index) {
+        return filtering && !state_.tableMatch(index) ? filteredOutOpacity : 1.0;
+    };
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.
     painter.save();
     painter.resetTransform();
-    const TableSchema* lifted = nullptr;
+    std::optional<std::size_t> lifted;
     std::vector<const TableSchema*> shown;
-    for (const auto& table : tables) {
+    std::vector<double> shownOpacity;
+    for (std::size_t index = 0; index < tables.size(); ++index) {
+        const TableSchema& table = tables[index];
         if (liftedId_ && *liftedId_ == table.id) {
-            lifted = &table; // drawn last, above the others
+            lifted = index; // drawn last, above the others
             continue;
         }
         const QPointF centre = toQ(table.position);
         if (!visible.intersects(
                 canvas::tableNodeRect(table, centre).adjusted(-margin, -margin, margin, margin)))
             continue;
+        const double faded = opacityOf(index);
         shown.push_back(&table);
+        shownOpacity.push_back(faded);
+        const canvas::NodeMarks marks = marksOf(index);
         // A node taking on or giving up the selected look shows its selected picture faded in over
         // its plain one.
         const double amount = selectionFade_.amount(table.id, selectedId);
         const auto put = [&](NodeForm form, double opacity) {
             QRectF area;
-            const QImage picture = nodePicture(table, form, amount >= 1, zoom * ratio, area);
+            const QImage picture = nodePicture(table, {form, amount >= 1, marks}, zoom * ratio, area);
             const QPointF corner = (centre + area.topLeft()) * zoom + offset;
             const QPointF pixel(std::round(corner.x() * ratio) / ratio,
                                 std::round(corner.y() * ratio) / ratio);
@@ -263,59 +281,72 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
             painter.drawImage(pixel, picture);
             if (amount > 0 && amount < 1) {
                 painter.setOpacity(opacity * amount);
-                painter.drawImage(pixel, nodePicture(table, form, true, zoom * ratio, area));
+                painter.drawImage(pixel, nodePicture(table, {form, true, marks}, zoom * ratio, area));
             }
         };
         if (overview < 1)
-            put(NodeForm::full, 1);
+            put(NodeForm::full, faded);
         if (overview > 0)
-            put(NodeForm::overview, overview);
+            put(NodeForm::overview, overview * faded);
         painter.setOpacity(1);
     }
     if (overview > 0)
-        paintOverviewLabels(painter, shown, overview);
+        paintOverviewLabels(painter, shown, shownOpacity, overview);
     painter.restore();
-    if (lifted)
-        canvas::paintTableNode(painter, *lifted, toQ(lifted->position),
-                               selected && selected->id == lifted->id, appearance_, canvas::NodeLift{lift_});
+    if (lifted) {
+        const TableSchema& table = tables[*lifted];
+        painter.setOpacity(opacityOf(*lifted));
+        canvas::paintTableNode(painter, table, toQ(table.position), selected && selected->id == table.id,
+                               appearance_, canvas::NodeLift{lift_}, marksOf(*lifted));
+        painter.setOpacity(1);
+    }
 }
 
-// The names over the overview form, the selected table's placed first, then in the tables' order.
+// The names over the overview form: the selected table's placed first, then those the filter
+// found, then the others in the tables' order; a faded table's name fades with it.
 void ERDCanvasView::paintOverviewLabels(QPainter& painter, const std::vector<const TableSchema*>& tables,
-                                        double opacity) {
+                                        const std::vector<double>& opacities, double opacity) {
     const auto& selected = state_.selectedTable();
-    std::vector<const TableSchema*> ordered = tables;
-    std::stable_partition(ordered.begin(), ordered.end(),
-                          [&](const TableSchema* table) { return selected && selected->id == table->id; });
+    const auto rank = [&](std::size_t i) {
+        if (selected && selected->id == tables[i]->id)
+            return 0;
+        return opacities[i] >= 1 ? 1 : 2;
+    };
+    std::vector<std::size_t> order(tables.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
     const double zoom = effectiveZoom();
     const QPointF offset = effectiveOffset();
     std::vector<canvas::OverviewName> names;
-    names.reserve(ordered.size());
-    for (const TableSchema* table : ordered) {
-        const QRectF node = canvas::tableNodeRect(*table, toQ(table->position));
+    names.reserve(order.size());
+    for (std::size_t i : order) {
+        const QRectF node = canvas::tableNodeRect(*tables[i], toQ(tables[i]->position));
         names.push_back({QRectF(node.topLeft() * zoom + offset, node.size() * zoom),
-                         QString::fromStdString(table->name)});
+                         QString::fromStdString(tables[i]->name)});
     }
     const QFont font = canvas::overviewLabelFont();
-    painter.setOpacity(opacity);
     for (const canvas::OverviewLabel& label : canvas::placeOverviewLabels(names, font)) {
-        const TableSchema& table = *ordered[label.index];
-        canvas::paintOverviewLabel(painter, label, font, ui::tableTextColor(table.color, appearance_),
-                                   ui::tableFillColor(table.color, appearance_));
+        const std::size_t i = order[label.index];
+        painter.setOpacity(opacity * opacities[i]);
+        canvas::paintOverviewLabel(painter, label, font, ui::tableTextColor(tables[i]->color, appearance_),
+                                   ui::tableFillColor(tables[i]->color, appearance_));
     }
     painter.setOpacity(1);
 }
 
-QImage ERDCanvasView::nodePicture(const TableSchema& table, NodeForm form, bool selected, double scale,
+QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look, double scale,
                                   QRectF& area) {
     const double margin = canvas::tableNodeShadowMargin();
     area = canvas::tableNodeRect(table, {0, 0}).adjusted(-margin, -margin, margin, margin);
-    const QString key = QStringLiteral("%1\n%2%3%4%5")
-                            .arg(QString::fromStdString(table.id))
-                            .arg(selected ? 1 : 0)
-                            .arg(appearance_ == Appearance::dark ? 1 : 0)
-                            .arg(form == NodeForm::overview ? 1 : 0)
-                            .arg(scale, 0, 'g', 6);
+    QString key = QStringLiteral("%1\n%2%3%4%5")
+                      .arg(QString::fromStdString(table.id))
+                      .arg(look.selected ? 1 : 0)
+                      .arg(appearance_ == Appearance::dark ? 1 : 0)
+                      .arg(look.form == NodeForm::overview ? 1 : 0)
+                      .arg(scale, 0, 'g', 6);
+    for (std::size_t column : look.marks.columns)
+        key += QLatin1Char(',') + QString::number(column);
     if (const QImage* cached = nodeCache_.object(key))
         return *cached;
     const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
@@ -328,10 +359,10 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, NodeForm form, bool 
                                QPainter::SmoothPixmapTransform);
         painter.scale(scale, scale);
         painter.translate(-area.topLeft());
-        if (form == NodeForm::overview)
-            canvas::paintTableNodeOverview(painter, table, {0, 0}, selected, appearance_);
+        if (look.form == NodeForm::overview)
+            canvas::paintTableNodeOverview(painter, table, {0, 0}, look.selected, appearance_, look.marks);
         else
-            canvas::paintTableNode(painter, table, {0, 0}, selected, appearance_);
+            canvas::paintTableNode(painter, table, {0, 0}, look.selected, appearance_, {}, look.marks);
     }
     picture->setDevicePixelRatio(devicePixelRatioF());
     const QImage result = *picture;

@@ -14,6 +14,7 @@
 #include "canvas/StillLayer.h"
 #include "canvas/Viewport.h"
 #include "canvas/ZoomLimits.h"
+#include "drawing/TableNodePainter.h"
 #include "model/DatabaseSchema.h"
 #endif
 
@@ -116,6 +117,12 @@ class ERDCanvasView : public QWidget {
   private:
     enum class Gesture { none, node, pan, marquee };
     enum class NodeForm { full, overview };
+    // How a node's picture looks: its form, whether selected, and its marked columns.
+    struct NodeLook {
+        NodeForm form = NodeForm::full;
+        bool selected = false;
+        canvas::NodeMarks marks;
+    };
 
     void schemaChanged();
     void positionsChanged();
@@ -127,8 +134,8 @@ class ERDCanvasView : public QWidget {
     static void runOnPoolThread(const std::function<void()>& job);
     void paintNodes(QPainter& painter, const std::vector<TableSchema>& tables, const QRectF& visible);
     void paintOverviewLabels(QPainter& painter, const std::vector<const TableSchema*>& tables,
-                             double opacity);
-    QImage nodePicture(const TableSchema& table, NodeForm form, bool selected, double scale, QRectF& area);
+                             const std::vector<double>& opacities, double opacity);
+    QImage nodePicture(const TableSchema& table, const NodeLook& look, double scale, QRectF& area);
     void endNodeDrag(QPointF translation);
     void selectOnCanvas(const TableSchema& table);
     void setLift(const std::optional<std::string>& id, double target);

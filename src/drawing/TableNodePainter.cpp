@@ -48,6 +48,7 @@ constexpr double selectedShadowBlur = 8;
 constexpr double selectedShadowOpacity = 0.4;
 constexpr double glowBlur = 12;
 constexpr double glowOpacity = 0.4;
+constexpr double markOpacity = 0.3; // a found column's tint
 constexpr double liftFade = 0.15;   // opacity 1 → 0.85
 constexpr double liftGrowth = 0.03; // scale 1 → 1.03
 
@@ -322,9 +323,16 @@ void paintSelectionRing(QPainter& painter, const QRectF& node, Appearance appear
     painter.drawRoundedRect(node, cornerRadius, cornerRadius);
 }
 
+// A column row a search found, tinted under its texts.
+void paintMark(QPainter& painter, const NodeMarks& marks, std::size_t column, const QRectF& row,
+               Appearance appearance) {
+    if (std::find(marks.columns.begin(), marks.columns.end(), column) != marks.columns.end())
+        painter.fillRect(row, ui::withOpacity(ui::accentColor(appearance), markOpacity));
+}
+
 // Everything of the node at full opacity in the painter's current coordinates.
 void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-               Appearance appearance, double lift) {
+               Appearance appearance, double lift, const NodeMarks& marks) {
     const double scale = deviceScale(painter);
     const bool vectors = ui::paintsVectors(painter);
 
@@ -341,6 +349,7 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const QRectF row(node.left(), node.top() + headerHeight + rowHeight * static_cast<double>(i),
                          node.width(), rowHeight);
+        paintMark(painter, marks, i, row, appearance);
         paintRow(paint, table, table.columns[i], row);
     }
     if (selected)
@@ -351,7 +360,7 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
 // fade, so that its overlapping parts (header over body, the shadow's hidden ring) do not show
 // through each other.
 void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-                Appearance appearance, double lift, double fade) {
+                Appearance appearance, double lift, double fade, const NodeMarks& marks) {
     const double margin = tableNodeShadowMargin();
     const QTransform toDevice = painter.deviceTransform();
     const QPaintDevice* device = painter.device();
@@ -368,7 +377,7 @@ void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node,
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        paintNode(layerPainter, table, node, selected, appearance, lift);
+        paintNode(layerPainter, table, node, selected, appearance, lift, marks);
     }
     // Back to device pixels: undo the device's own scaling (its pixel ratio) under the world.
     const QTransform deviceScaling = painter.worldTransform().inverted() * toDevice;
@@ -384,7 +393,7 @@ double overviewAmount(double deviceScale) {
 }
 
 void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                            Appearance appearance) {
+                            Appearance appearance, const NodeMarks& marks) {
     const QRectF node = tableNodeRect(table, centre);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -402,6 +411,7 @@ void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF
         const QRectF row(node.left(), node.top() + headerHeight + rowHeight * static_cast<double>(i),
                          node.width(), rowHeight);
         const ColumnRowStyle style = columnRowStyle(table, table.columns[i], appearance);
+        paintMark(painter, marks, i, row, appearance);
         if (style.tint.alpha() > 0)
             painter.fillRect(row, style.tint);
         painter.fillRect(QRectF(row.left() + horizontalMargin, row.center().y() - 1.5,
@@ -463,7 +473,7 @@ ColumnRowStyle columnRowStyle(const TableSchema& table, const ColumnSchema& colu
 }
 
 void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                    Appearance appearance, NodeLift lift) {
+                    Appearance appearance, NodeLift lift, const NodeMarks& marks) {
     if (shapedTexts().size() > shapedTextLimit)
         shapedTexts().clear();
     const QRectF node = tableNodeRect(table, centre);
@@ -478,10 +488,10 @@ void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre,
         painter.translate(-centre);
     }
     if (fade < 1 && !ui::paintsVectors(painter)) {
-        paintFaded(painter, table, node, selected, appearance, lift.amount, fade);
+        paintFaded(painter, table, node, selected, appearance, lift.amount, fade, marks);
     } else {
         painter.setOpacity(painter.opacity() * fade);
-        paintNode(painter, table, node, selected, appearance, lift.amount);
+        paintNode(painter, table, node, selected, appearance, lift.amount, marks);
     }
     painter.restore();
 }

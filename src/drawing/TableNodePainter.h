@@ -20,6 +20,11 @@ struct NodeLift {
     double amount = 0;
 };
 
+// Column rows marked for the eye: those a search found, tinted with the accent colour.
+struct NodeMarks {
+    std::vector<std::size_t> columns; // indices into the table's columns
+};
+
 // The node's rectangle around its centre: exactly nodeSize.
 QRectF tableNodeRect(const TableSchema& table, QPointF centre);
 
@@ -32,7 +37,7 @@ QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift l
 
 // Paints the node centred at `centre` in the painter's current coordinates, shadow included.
 void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                    Appearance appearance, NodeLift lift = {});
+                    Appearance appearance, NodeLift lift = {}, const NodeMarks& marks = {});
 
 // Below this device scale (pixels per point) a node's names are too small to read, and the canvas
 // shows the overview form: the node's colours and the faint lines of its rows, with the table's
@@ -47,7 +52,7 @@ double overviewAmount(double deviceScale);
 // Paints the node's overview form centred at `centre`: shadow, body, header band, the rows as
 // faint lines with their key tints, and the selection ring; no text.
 void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                            Appearance appearance);
+                            Appearance appearance, const NodeMarks& marks = {});
 
 // A key marker at the end of a column's row.
 struct ColumnBadge {

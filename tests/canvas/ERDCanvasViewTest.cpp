@@ -495,3 +495,35 @@ TEST_F(CanvasTest, FromAfarANodeShowsItsNameLegibly) {
     EXPECT_GT(nearPixels, 100); // the full form's own texts
     EXPECT_GT(nearHeight, 20);  // on every row
 }
+
+// While the tables are filtered, the tables left out fade and the columns found are tinted;
+// clearing the filter draws everything as before.
+TEST_F(CanvasTest, AFilterFadesTheTablesLeftOutAndMarksTheColumnsFound) {
+    place("customers", 300, 200);
+    place("orders", 800, 200);
+    place("notes", 300, 500);
+    state.setSelectedTable(std::nullopt);
+    const QRectF customers = canvas::tableNodeRect(table("customers"), {300, 200});
+    const QRectF notes = canvas::tableNodeRect(table("notes"), {300, 500});
+    // The header's right part, and the right part of the first column's row (away from texts).
+    const auto header = [&](const QImage& image, const QRectF& node) {
+        return image.pixel(QPointF(node.right() - 30, node.top() + 4).toPoint());
+    };
+    const auto firstRow = [&](const QImage& image, const QRectF& node) {
+        return QColor(image.pixel(QPointF(node.center().x() + 20, node.top() + 32 + 4).toPoint()));
+    };
+    const QImage before = canvas.grab().toImage();
+    EXPECT_EQ(header(before, customers),
+              ui::tableHeaderColor(table("customers").color, Appearance::light).rgb());
+
+    state.setTableFilter("BOD"); // notes.body
+    const QImage filtered = canvas.grab().toImage();
+    EXPECT_NE(header(filtered, customers), header(before, customers));
+    EXPECT_EQ(header(filtered, notes), header(before, notes)); // found: not faded
+    const QColor marked = firstRow(filtered, notes), plain = firstRow(before, notes);
+    EXPECT_NE(marked.rgb(), plain.rgb());
+    EXPECT_GT(marked.blue() - marked.red(), plain.blue() - plain.red()); // towards the accent's blue
+
+    state.setTableFilter("");
+    EXPECT_EQ(canvas.grab().toImage(), before);
+}
