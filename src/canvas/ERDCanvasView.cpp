@@ -92,6 +92,12 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
 
     connect(&state_, &AppState::schemaChanged, this, &ERDCanvasView::schemaChanged);
     connect(&state_, &AppState::tablePositionsChanged, this, &ERDCanvasView::positionsChanged);
+    // Nodes of another size: every kept picture is out of date.
+    connect(&state_, &AppState::tableDetailChanged, this, [this] {
+        nodeCache_.clear();
+        stillLayer_.invalidate();
+        update();
+    });
     for (auto signal : {&AppState::selectedTableChanged, &AppState::zoomLevelChanged,
                         &AppState::panOffsetChanged, &AppState::layoutDirectionChanged})
         connect(&state_, signal, this, qOverload<>(&QWidget::update));
@@ -197,8 +203,8 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
     const QRectF visible = viewport_.visibleArea(QSizeF(size()));
     std::vector<RoutedEdge> edges;
     if (schema)
-        edges =
-            routeEdges(schema->relationships, tables, state_.layoutDirection(), AppState::edgeCornerRadius);
+        edges = routeEdges(schema->relationships, tables, state_.layoutDirection(), state_.tableDetail(),
+                           AppState::edgeCornerRadius);
 
     const auto& selected = state_.selectedTable();
     stillLayer_.paint(painter, frame_, {rect(), zoom, offset, visible, appearance_}, edges, selected,
@@ -229,6 +235,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     const double zoom = effectiveZoom();
     const double ratio = devicePixelRatioF();
     const QPointF offset = effectiveOffset();
+    const TableDetail detail = state_.tableDetail();
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.
     const std::optional<std::string> selectedId =
@@ -243,7 +250,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
         }
         const QPointF centre = toQ(table.position);
         if (!visible.intersects(
-                canvas::tableNodeRect(table, centre).adjusted(-margin, -margin, margin, margin)))
+                canvas::tableNodeRect(table, detail, centre).adjusted(-margin, -margin, margin, margin)))
             continue;
         // A node taking on or giving up the selected look shows its selected picture faded in over
         // its plain one.
@@ -261,13 +268,14 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     }
     painter.restore();
     if (lifted)
-        canvas::paintTableNode(painter, *lifted, toQ(lifted->position),
+        canvas::paintTableNode(painter, *lifted, detail, toQ(lifted->position),
                                selected && selected->id == lifted->id, appearance_, canvas::NodeLift{lift_});
 }
 
 QImage ERDCanvasView::nodePicture(const TableSchema& table, bool selected, double scale, QRectF& area) {
     const double margin = canvas::tableNodeShadowMargin();
-    area = canvas::tableNodeRect(table, {0, 0}).adjusted(-margin, -margin, margin, margin);
+    const TableDetail detail = state_.tableDetail();
+    area = canvas::tableNodeRect(table, detail, {0, 0}).adjusted(-margin, -margin, margin, margin);
     const QString key = QStringLiteral("%1\n%2%3%4")
                             .arg(QString::fromStdString(table.id))
                             .arg(selected ? 1 : 0)
@@ -285,7 +293,7 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, bool selected, doubl
                                QPainter::SmoothPixmapTransform);
         painter.scale(scale, scale);
         painter.translate(-area.topLeft());
-        canvas::paintTableNode(painter, table, {0, 0}, selected, appearance_);
+        canvas::paintTableNode(painter, table, detail, {0, 0}, selected, appearance_);
     }
     picture->setDevicePixelRatio(devicePixelRatioF());
     const QImage result = *picture;
@@ -299,13 +307,14 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, bool selected, doubl
 std::optional<std::size_t> ERDCanvasView::tableAt(QPointF viewPoint) const {
     const auto tables = displayedTables();
     const QPointF point = toDiagram(viewPoint);
+    const TableDetail detail = state_.tableDetail();
     // Topmost first: the lifted node, then the others from the last drawn.
     for (std::size_t i = tables.size(); i-- > 0;)
         if (liftedId_ && *liftedId_ == tables[i].id &&
-            canvas::tableNodeRect(tables[i], toQ(tables[i].position)).contains(point))
+            canvas::tableNodeRect(tables[i], detail, toQ(tables[i].position)).contains(point))
             return i;
     for (std::size_t i = tables.size(); i-- > 0;)
-        if (canvas::tableNodeRect(tables[i], toQ(tables[i].position)).contains(point))
+        if (canvas::tableNodeRect(tables[i], detail, toQ(tables[i].position)).contains(point))
             return i;
     return std::nullopt;
 }
@@ -504,7 +513,7 @@ QSizeF ERDCanvasView::currentViewSize() const {
 // The tables where they are going: a fit right after a re-layout frames the new drawing, not the
 // nodes still on their way to it.
 Rect ERDCanvasView::targetBounds() const {
-    return diagramBounds(state_.displayedTables());
+    return diagramBounds(state_.displayedTables(), state_.tableDetail());
 }
 
 void ERDCanvasView::fitToView(QSizeF size) {

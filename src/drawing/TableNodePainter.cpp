@@ -298,8 +298,8 @@ void paintRow(const NodePaint& paint, const TableSchema& table, const ColumnSche
 }
 
 // Everything of the node at full opacity in the painter's current coordinates.
-void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-               Appearance appearance, double lift) {
+void paintNode(QPainter& painter, const TableSchema& table, TableDetail detail, const QRectF& node,
+               bool selected, Appearance appearance, double lift) {
     const QColor accent = ui::accentColor(appearance);
     const double scale = deviceScale(painter);
     const bool vectors = ui::paintsVectors(painter);
@@ -324,10 +324,14 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
     const NodePaint paint{painter, appearance, ui::tableTextColor(table.color, appearance),
                           vectors || scale >= smallestTextScale, vectors};
     paintHeader(paint, table, node);
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const QRectF row(node.left(), node.top() + headerHeight + rowHeight * static_cast<double>(i),
+    std::size_t shownRows = 0;
+    for (const auto& column : table.columns) {
+        if (!isColumnShown(table, column, detail))
+            continue;
+        const QRectF row(node.left(),
+                         node.top() + headerHeight + rowHeight * static_cast<double>(shownRows++),
                          node.width(), rowHeight);
-        paintRow(paint, table, table.columns[i], row);
+        paintRow(paint, table, column, row);
     }
 
     if (selected) {
@@ -340,8 +344,8 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
 // A faded node is painted opaque into a layer of device pixels that is then laid down at the
 // fade, so that its overlapping parts (header over body, the shadow's hidden ring) do not show
 // through each other.
-void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-                Appearance appearance, double lift, double fade) {
+void paintFaded(QPainter& painter, const TableSchema& table, TableDetail detail, const QRectF& node,
+                bool selected, Appearance appearance, double lift, double fade) {
     const double margin = tableNodeShadowMargin();
     const QTransform toDevice = painter.deviceTransform();
     const QPaintDevice* device = painter.device();
@@ -358,7 +362,7 @@ void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node,
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        paintNode(layerPainter, table, node, selected, appearance, lift);
+        paintNode(layerPainter, table, detail, node, selected, appearance, lift);
     }
     // Back to device pixels: undo the device's own scaling (its pixel ratio) under the world.
     const QTransform deviceScaling = painter.worldTransform().inverted() * toDevice;
@@ -369,8 +373,8 @@ void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node,
 
 } // namespace
 
-QRectF tableNodeRect(const TableSchema& table, QPointF centre) {
-    const Size size = nodeSize(table);
+QRectF tableNodeRect(const TableSchema& table, TableDetail detail, QPointF centre) {
+    const Size size = nodeSize(table, detail);
     return QRectF(centre.x() - size.width / 2, centre.y() - size.height / 2, size.width, size.height);
 }
 
@@ -380,9 +384,9 @@ double tableNodeShadowMargin() {
     return std::max({glowBlur, selectedShadowBlur + shadowOffset, ringWidth / 2}) + 1;
 }
 
-QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift lift) {
+QRectF tableNodePaintedRect(const TableSchema& table, TableDetail detail, QPointF centre, NodeLift lift) {
     const double margin = tableNodeShadowMargin();
-    const QRectF node = tableNodeRect(table, centre);
+    const QRectF node = tableNodeRect(table, detail, centre);
     const double scale = std::max(1.0, 1 + liftGrowth * lift.amount);
     const double halfWidth = node.width() * scale / 2 + margin * scale;
     const double halfHeight = node.height() * scale / 2 + margin * scale;
@@ -418,11 +422,11 @@ ColumnRowStyle columnRowStyle(const TableSchema& table, const ColumnSchema& colu
     return style;
 }
 
-void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                    Appearance appearance, NodeLift lift) {
+void paintTableNode(QPainter& painter, const TableSchema& table, TableDetail detail, QPointF centre,
+                    bool selected, Appearance appearance, NodeLift lift) {
     if (shapedTexts().size() > shapedTextLimit)
         shapedTexts().clear();
-    const QRectF node = tableNodeRect(table, centre);
+    const QRectF node = tableNodeRect(table, detail, centre);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -434,10 +438,10 @@ void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre,
         painter.translate(-centre);
     }
     if (fade < 1 && !ui::paintsVectors(painter)) {
-        paintFaded(painter, table, node, selected, appearance, lift.amount, fade);
+        paintFaded(painter, table, detail, node, selected, appearance, lift.amount, fade);
     } else {
         painter.setOpacity(painter.opacity() * fade);
-        paintNode(painter, table, node, selected, appearance, lift.amount);
+        paintNode(painter, table, detail, node, selected, appearance, lift.amount);
     }
     painter.restore();
 }

@@ -4,6 +4,7 @@
 // The canvas and every export format call these same functions.
 
 #include "model/DatabaseSchema.h"
+#include "model/LayoutConfiguration.h"
 
 #include <QColor>
 #include <QPainter>
@@ -20,19 +21,20 @@ struct NodeLift {
     double amount = 0;
 };
 
-// The node's rectangle around its centre: exactly nodeSize.
-QRectF tableNodeRect(const TableSchema& table, QPointF centre);
+// The node's rectangle around its centre: exactly nodeSize for the detail shown.
+QRectF tableNodeRect(const TableSchema& table, TableDetail detail, QPointF centre);
 
 // How far the shadow, the glow and the selection ring reach beyond the node's rectangle on every
 // side. A lifted node also grows by its scale: tableNodePaintedRect covers that.
 double tableNodeShadowMargin();
 
 // Everything paintTableNode touches, shadow, glow and lift included.
-QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift lift = {});
+QRectF tableNodePaintedRect(const TableSchema& table, TableDetail detail, QPointF centre, NodeLift lift = {});
 
-// Paints the node centred at `centre` in the painter's current coordinates, shadow included.
-void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                    Appearance appearance, NodeLift lift = {});
+// Paints the node centred at `centre` in the painter's current coordinates, shadow included, with
+// a row for each column `detail` shows.
+void paintTableNode(QPainter& painter, const TableSchema& table, TableDetail detail, QPointF centre,
+                    bool selected, Appearance appearance, NodeLift lift = {});
 
 // A key marker at the end of a column's row.
 struct ColumnBadge {

@@ -59,7 +59,7 @@ struct RenderedNode {
 
 RenderedNode render(const TableSchema& t, Appearance appearance, bool selected = false, NodeLift lift = {},
                     int dpi = 96) {
-    const QRectF painted = tableNodePaintedRect(t, {0, 0}, lift).toAlignedRect();
+    const QRectF painted = tableNodePaintedRect(t, TableDetail::all, {0, 0}, lift).toAlignedRect();
     QImage image(painted.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
@@ -67,9 +67,9 @@ RenderedNode render(const TableSchema& t, Appearance appearance, bool selected =
     {
         QPainter painter(&image);
         painter.translate(-painted.topLeft());
-        paintTableNode(painter, t, {0, 0}, selected, appearance, lift);
+        paintTableNode(painter, t, TableDetail::all, {0, 0}, selected, appearance, lift);
     }
-    const QRectF node = tableNodeRect(t, {0, 0});
+    const QRectF node = tableNodeRect(t, TableDetail::all, {0, 0});
     return {image, node.topLeft() - painted.topLeft(), node.size()};
 }
 
@@ -118,11 +118,13 @@ TEST(TableNode, IsExactlyTheLayoutsNodeSize) {
         {table("t", {column(std::string(20, 'c'), "TEXT")}), {8 * 20 + 100, 70}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tableNodeRect(c.table, {500, 300}),
+        EXPECT_EQ(tableNodeRect(c.table, TableDetail::all, {500, 300}),
                   QRectF(QPointF(500, 300) - QPointF(c.size.width() / 2, c.size.height() / 2), c.size));
-        const QRectF painted = tableNodePaintedRect(c.table, {500, 300});
+        const QRectF painted = tableNodePaintedRect(c.table, TableDetail::all, {500, 300});
         const double margin = tableNodeShadowMargin();
-        EXPECT_EQ(painted, tableNodeRect(c.table, {500, 300}).adjusted(-margin, -margin, margin, margin));
+        EXPECT_EQ(
+            painted,
+            tableNodeRect(c.table, TableDetail::all, {500, 300}).adjusted(-margin, -margin, margin, margin));
     }
 }
 
@@ -354,7 +356,7 @@ TEST(TableNode, ExportKeepsTextAndSymbolsAsVectors) {
     {
         QPainter painter(&generator);
         painter.scale(0.2, 0.2); // small, but an export never draws bars for text
-        paintTableNode(painter, t, {200, 100}, true, Appearance::light);
+        paintTableNode(painter, t, TableDetail::all, {200, 100}, true, Appearance::light);
     }
     const QString svg = QString::fromUtf8(buffer.data());
     for (const char* text : {"invoices", "id", "customer_id", "INTEGER", "PK", "FK", "NN"})

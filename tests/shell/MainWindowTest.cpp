@@ -589,7 +589,7 @@ TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     };
     // The names sit alike in their headers, so they lie as far apart as the nodes' top-left corners.
     const auto corner = [&](const std::string& id, Point centre) {
-        const Size size = nodeSize(table(id));
+        const Size size = nodeSize(table(id), TableDetail::all);
         return QPointF(centre.x - size.width / 2, centre.y - size.height / 2);
     };
     const QPointF expected = corner("customers", dropped) - corner("orders", orders);
