@@ -186,6 +186,7 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         }
     }
     EXPECT_NE(runKetterly({"--help"}).out.find("--json"), std::string::npos);
+    EXPECT_NE(runKetterly({"--help"}).out.find("--columns DETAIL"), std::string::npos);
     EXPECT_TRUE(runKetterly({"--version"}).out.starts_with("ketterly "));
 }
 
