@@ -34,8 +34,9 @@ std::string usageText() {
     return "Usage: ketterly [PATH]\n"
            "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]"
            " [--seed N] PATH\n"
-           "       ketterly --export OUT [--appearance light|dark] [--direction top-to-bottom|left-to-right]"
-           " [--columns all|keys|none] [--seed N] PATH\n"
+           "       ketterly --export OUT [--appearance light|dark] [--direction "
+           "top-to-bottom|left-to-right]\n"
+           "                [--columns all|keys|none] [--seed N] PATH\n"
            "       ketterly --help | --version\n";
 }
 

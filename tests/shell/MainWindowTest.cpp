@@ -94,6 +94,17 @@ class MainWindowTest : public ::testing::Test {
         QSignalSpy moved(&state, &AppState::panOffsetChanged);
         return open(path) && QTest::qWaitFor([&] { return !moved.isEmpty(); }, 10000);
     }
+    // Writes the diagram to `target` through the export sheet in `format`; whether it was written.
+    bool exportThroughSheet(ExportFormat format, const QString& target) {
+        window.exportDiagram();
+        ExportSheetView* sheet = window.exportSheet();
+        if (!sheet)
+            return false;
+        sheet->formatButton(format)->click();
+        QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
+        sheet->writeExportFile(target);
+        return finished.wait(20000) && finished.last().first().toString().isEmpty();
+    }
     // Waits until the canvas's animations (the view's travel, the nodes' moves) have ended.
     bool settled() {
         return QTest::qWaitFor([&] { return !window.canvas()->isAnimating(); }, 10000);
@@ -417,14 +428,8 @@ TEST_F(MainWindowTest, TableDetailChoosesWhatTheNodesShowAndLaysTheDiagramOutAga
     EXPECT_FALSE(state.selectedTable());
 
     // The picture is as large as the nodes drawn: the bounds and 50 points on every side.
-    window.exportDiagram();
-    ExportSheetView* sheet = window.exportSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->formatButton(ExportFormat::png)->click();
-    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
     const QString target = QString::fromStdString(dir.file("names.png"));
-    sheet->writeExportFile(target);
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(exportThroughSheet(ExportFormat::png, target));
     const Rect bounds = diagramBounds(state.displayedTables(), TableDetail::none);
     EXPECT_EQ(QImage(target).height(), 2 * (bounds.height + 100));
     EXPECT_EQ(bounds.height, 3 * 48 + 2 * 180 + 100);
@@ -654,15 +659,8 @@ TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     ASSERT_GT(std::abs(laidOut("customers").x - dropped.x), 500);
     state.updateTablePosition("customers", dropped.x, dropped.y);
 
-    window.exportDiagram();
-    ExportSheetView* sheet = window.exportSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->formatButton(ExportFormat::pdf)->click();
-    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
     const QString target = QString::fromStdString(dir.file("dragged.pdf"));
-    sheet->writeExportFile(target);
-    ASSERT_TRUE(finished.wait(20000));
-    ASSERT_TRUE(finished.last().first().toString().isEmpty());
+    ASSERT_TRUE(exportThroughSheet(ExportFormat::pdf, target));
 
     // The header names' places on the page, read back by poppler.
     QProcess words;
