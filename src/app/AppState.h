@@ -115,10 +115,10 @@ class AppState : public QObject {
     // database.
     void openPath(const QString& path);
 
-    // Lays the document out again in the current direction and table detail, forgetting dragged positions,
-    // and routes its edges again; zoom, pan, selection and view mode stay. The dragged positions go at once;
-    // the layout runs off the UI thread (a large schema takes a second or more) and ends with
-    // relayoutFinished. A later relayout or open supersedes one still running.
+    // Lays the document out again in the current direction and table detail, forgetting dragged
+    // positions, and routes its edges again; zoom, pan, selection and view mode stay. The dragged
+    // positions go at once; the layout runs off the UI thread (a large schema takes a second or
+    // more) and ends with relayoutFinished. A later relayout or open supersedes one still running.
     void relayout();
 
     // Records the position of a table the user dragged.

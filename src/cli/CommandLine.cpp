@@ -32,11 +32,11 @@ Unexpected<CommandLineError> wrong(std::string message) {
 
 std::string usageText() {
     return "Usage: ketterly [PATH]\n"
-           "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]"
-           " [--seed N] PATH\n"
-           "       ketterly --export OUT [--appearance light|dark] [--direction "
-           "top-to-bottom|left-to-right]\n"
-           "                [--columns all|keys|none] [--seed N] PATH\n"
+           "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
+           "                [--seed N] PATH\n"
+           "       ketterly --export OUT [--appearance light|dark]\n"
+           "                [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
+           "                [--seed N] PATH\n"
            "       ketterly --help | --version\n";
 }
 

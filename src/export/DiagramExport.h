@@ -48,9 +48,9 @@ inline constexpr int largestJpegSide = 65535;
 inline constexpr double largestRasterPixels = 2147483647.0;
 
 // The drawing of a whole diagram: background, the relationship lines routed afresh top to bottom,
-// and the tables at their positions, each showing the rows `detail` shows. The drawing's top-left corner is
-// the diagram's bounds' corner less 50 points, so every node and edge lies inside it with the same room on
-// each side.
+// and the tables at their positions, each with the rows `detail` shows. The drawing's top-left
+// corner is the diagram's bounds' corner less 50 points, so every node and edge lies inside it with
+// the same room on each side.
 class ExportDrawing {
   public:
     ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance);
