@@ -63,7 +63,7 @@ void BM_RouteEdges(benchmark::State& state) {
     const Diagram diagram = makeDiagram();
     const auto direction = state.range(0) == 0 ? LayoutDirection::topToBottom : LayoutDirection::leftToRight;
     for (auto _ : state) {
-        auto edges = routeEdges(diagram.relationships, diagram.tables, direction, 8);
+        auto edges = routeEdges(diagram.relationships, diagram.tables, direction, TableDetail::all, 8);
         benchmark::DoNotOptimize(edges.data());
         benchmark::ClobberMemory();
     }

@@ -199,7 +199,7 @@ void writeDot(const std::vector<TableSchema>& tables, const LayoutConfiguration&
         << ", ranksep=" << configuration.layerSeparation / pointsPerInch << "];\n"
         << "  node [shape=box, fixedsize=true, label=\"\"];\n";
     for (const auto& table : tables) {
-        const Size size = nodeSize(table);
+        const Size size = nodeSize(table, TableDetail::all);
         out << "  \"" << table.name << "\" [width=" << size.width / pointsPerInch
             << ", height=" << size.height / pointsPerInch << "];\n";
     }

@@ -104,8 +104,8 @@ void BM_ParseModelsFolder(benchmark::State& state) {
     const SwiftModelParser parser;
     {
         LayoutRandom random(layoutSeed);
-        auto schema =
-            parser.parseModelsFolder(folder().path(), LayoutDirection::topToBottom, 180, 60, random);
+        auto schema = parser.parseModelsFolder(folder().path(), LayoutDirection::topToBottom,
+                                               TableDetail::all, 180, 60, random);
         if (!schema) {
             state.SkipWithError(schema.error().description().c_str());
             return;
@@ -123,8 +123,8 @@ void BM_ParseModelsFolder(benchmark::State& state) {
         state.PauseTiming();
         LayoutRandom random(layoutSeed);
         state.ResumeTiming();
-        auto schema =
-            parser.parseModelsFolder(folder().path(), LayoutDirection::topToBottom, 180, 60, random);
+        auto schema = parser.parseModelsFolder(folder().path(), LayoutDirection::topToBottom,
+                                               TableDetail::all, 180, 60, random);
         benchmark::DoNotOptimize(schema);
     }
 }

@@ -81,6 +81,7 @@ int main(int argc, char* argv[]) {
     quitOnTerminationSignals(app);
     AppState state;
     state.setLayoutDirection(commandLine->direction);
+    state.setTableDetail(commandLine->tableDetail);
     state.setLayoutSeed(commandLine->seed);
     MainWindow window(state);
     window.show();

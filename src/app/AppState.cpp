@@ -17,6 +17,8 @@ namespace ketterly {
 
 struct AppState::LoadOutcome {
     SourceType sourceType = SourceType::database;
+    LayoutDirection direction = LayoutDirection::topToBottom; // laid out in this direction
+    TableDetail detail = TableDetail::all;                    // and for this table detail
     std::string copyPath;
     std::optional<DatabaseSchema> schema;
     std::string errorDescription;
@@ -90,6 +92,9 @@ void AppState::setViewMode(ViewMode mode) {
 void AppState::setLayoutDirection(LayoutDirection direction) {
     assign(layoutDirection_, direction, &AppState::layoutDirectionChanged);
 }
+void AppState::setTableDetail(TableDetail detail) {
+    assign(tableDetail_, detail, &AppState::tableDetailChanged);
+}
 
 Point AppState::displayedPosition(const TableSchema& table) const {
     const auto found = tablePositions_.find(table.id);
@@ -156,13 +161,15 @@ void AppState::openDatabase(const QString& path) {
     const std::string source = QFile::encodeName(path).toStdString();
     const std::string target = QFile::encodeName(directory).toStdString();
     const LayoutConfiguration configuration{layoutDirection_, layerSeparation, nodeSeparation,
-                                            edgeCornerRadius};
+                                            edgeCornerRadius, tableDetail_};
     const bool haveDirectory = !directory.isEmpty();
     const std::optional<std::uint64_t> seed = layoutSeed_;
 
     // The copy and the load both run on the worker.
     runOpen(generation, [=] {
         auto outcome = std::make_shared<LoadOutcome>();
+        outcome->direction = configuration.direction;
+        outcome->detail = configuration.tableDetail;
         if (!haveDirectory) {
             outcome->errorDescription = "Cannot create a private temporary directory for the working copy.";
             return outcome;
@@ -193,15 +200,18 @@ void AppState::openModelsFolder(const QString& path) {
     const std::uint64_t generation = beginOpen(path);
     const std::string folder = QFile::encodeName(path).toStdString();
     const LayoutDirection direction = layoutDirection_;
+    const TableDetail detail = tableDetail_;
     const std::optional<std::uint64_t> seed = layoutSeed_;
 
     // Source files are only read, so no working copy is made.
     runOpen(generation, [=] {
         auto outcome = std::make_shared<LoadOutcome>();
         outcome->sourceType = SourceType::modelsFolder;
+        outcome->direction = direction;
+        outcome->detail = detail;
         LayoutRandom random = seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
-        auto schema =
-            SwiftModelParser().parseModelsFolder(folder, direction, layerSeparation, nodeSeparation, random);
+        auto schema = SwiftModelParser().parseModelsFolder(folder, direction, detail, layerSeparation,
+                                                           nodeSeparation, random);
         if (schema)
             outcome->schema = std::move(schema).value();
         else
@@ -246,14 +256,18 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     setZoomLevel(1.0);
     setPanOffset({});
     routeEdges();
+    // The direction or the detail changed while the document loaded: its layout is for the old
+    // ones, so it is laid out again for the current ones.
+    if (outcome->direction != layoutDirection_ || outcome->detail != tableDetail_)
+        relayout();
     emit openFinished(true);
 }
 
 void AppState::routeEdges() {
     std::vector<RoutedEdge> edges;
     if (schema_)
-        edges =
-            ketterly::routeEdges(schema_->relationships, schema_->tables, layoutDirection_, edgeCornerRadius);
+        edges = ketterly::routeEdges(schema_->relationships, schema_->tables, layoutDirection_, tableDetail_,
+                                     edgeCornerRadius);
     assign(routedEdges_, std::move(edges), &AppState::routedEdgesChanged);
 }
 
@@ -265,6 +279,7 @@ void AppState::relayout() {
     // was asked for meanwhile.
     const std::uint64_t generation = ++relayoutGeneration_, openGeneration = openGeneration_;
     const LayoutDirection direction = layoutDirection_;
+    const TableDetail detail = tableDetail_;
     const std::optional<std::uint64_t> seed = layoutSeed_;
     struct Relaid {
         std::vector<TableSchema> tables;
@@ -272,11 +287,12 @@ void AppState::relayout() {
     };
     QPointer<AppState> self(this);
     worker_->run(
-        [tables = schema_->tables, relationships = schema_->relationships, direction, seed] {
+        [tables = schema_->tables, relationships = schema_->relationships, direction, detail, seed] {
             LayoutRandom random = seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
             auto relaid = std::make_shared<Relaid>();
-            relaid->tables = layoutTables(tables, direction, layerSeparation, nodeSeparation, random);
-            relaid->edges = ketterly::routeEdges(relationships, relaid->tables, direction, edgeCornerRadius);
+            relaid->tables = layoutTables(tables, direction, detail, layerSeparation, nodeSeparation, random);
+            relaid->edges =
+                ketterly::routeEdges(relationships, relaid->tables, direction, detail, edgeCornerRadius);
             return relaid;
         },
         [self, generation, openGeneration](std::shared_ptr<Relaid> relaid) {

@@ -47,6 +47,8 @@ class AppState : public QObject {
     Q_PROPERTY(ketterly::ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(ketterly::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection NOTIFY
                    layoutDirectionChanged)
+    Q_PROPERTY(
+        ketterly::TableDetail tableDetail READ tableDetail WRITE setTableDetail NOTIFY tableDetailChanged)
     Q_PROPERTY(RoutedEdges routedEdges READ routedEdges NOTIFY routedEdgesChanged)
     Q_PROPERTY(TablePositions tablePositions READ tablePositions NOTIFY tablePositionsChanged)
     Q_PROPERTY(OptionalText securityScopedURL READ securityScopedURL NOTIFY securityScopedURLChanged)
@@ -78,6 +80,8 @@ class AppState : public QObject {
     SourceType sourceType() const { return sourceType_; }
     ViewMode viewMode() const { return viewMode_; }
     LayoutDirection layoutDirection() const { return layoutDirection_; }
+    // How much of each table the diagram shows; node sizes, the layout and the routes follow it.
+    TableDetail tableDetail() const { return tableDetail_; }
     const std::vector<RoutedEdge>& routedEdges() const { return routedEdges_; }
     const std::map<std::string, Point>& tablePositions() const { return tablePositions_; }
     // Where the diagram shows `table`: at its dragged position if it has one, else its laid-out one.
@@ -105,6 +109,7 @@ class AppState : public QObject {
     void setPanOffset(Size offset);
     void setViewMode(ViewMode mode);
     void setLayoutDirection(LayoutDirection direction);
+    void setTableDetail(TableDetail detail);
 
     // Seeds the random source of the layout's shuffles; absent means a fresh random seed.
     void setLayoutSeed(std::optional<std::uint64_t> seed) { layoutSeed_ = seed; }
@@ -123,10 +128,10 @@ class AppState : public QObject {
     // database.
     void openPath(const QString& path);
 
-    // Lays the document out again in the current direction, forgetting dragged positions, and
-    // routes its edges again; zoom, pan, selection and view mode stay. The dragged positions go at
-    // once; the layout runs off the UI thread (a large schema takes a second or more) and ends with
-    // relayoutFinished. A later relayout or open supersedes one still running.
+    // Lays the document out again in the current direction and table detail, forgetting dragged
+    // positions, and routes its edges again; zoom, pan, selection and view mode stay. The dragged
+    // positions go at once; the layout runs off the UI thread (a large schema takes a second or
+    // more) and ends with relayoutFinished. A later relayout or open supersedes one still running.
     void relayout();
 
     // Records the position of a table the user dragged.
@@ -148,6 +153,7 @@ class AppState : public QObject {
     void sourceTypeChanged();
     void viewModeChanged();
     void layoutDirectionChanged();
+    void tableDetailChanged();
     void routedEdgesChanged();
     void tablePositionsChanged();
     void securityScopedURLChanged();
@@ -182,6 +188,7 @@ class AppState : public QObject {
     SourceType sourceType_ = SourceType::database;
     ViewMode viewMode_ = ViewMode::erd;
     LayoutDirection layoutDirection_ = LayoutDirection::topToBottom;
+    TableDetail tableDetail_ = TableDetail::all;
     std::vector<RoutedEdge> routedEdges_;
     std::map<std::string, Point> tablePositions_;
     std::optional<std::string> securityScopedURL_;

@@ -95,6 +95,12 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
 
     connect(&state_, &AppState::schemaChanged, this, &ERDCanvasView::schemaChanged);
     connect(&state_, &AppState::tablePositionsChanged, this, &ERDCanvasView::positionsChanged);
+    // Nodes of another size: every kept picture is out of date.
+    connect(&state_, &AppState::tableDetailChanged, this, [this] {
+        nodeCache_.clear();
+        stillLayer_.invalidate();
+        update();
+    });
     for (auto signal :
          {&AppState::selectedTableChanged, &AppState::zoomLevelChanged, &AppState::panOffsetChanged,
           &AppState::layoutDirectionChanged, &AppState::tableMatchesChanged})
@@ -201,8 +207,8 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
     const QRectF visible = viewport_.visibleArea(QSizeF(size()));
     std::vector<RoutedEdge> edges;
     if (schema)
-        edges =
-            routeEdges(schema->relationships, tables, state_.layoutDirection(), AppState::edgeCornerRadius);
+        edges = routeEdges(schema->relationships, tables, state_.layoutDirection(), state_.tableDetail(),
+                           AppState::edgeCornerRadius);
 
     const auto& selected = state_.selectedTable();
     stillLayer_.paint(painter, frame_, {rect(), zoom, offset, visible, appearance_}, edges, selected,
@@ -235,6 +241,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     const double zoom = effectiveZoom();
     const double ratio = devicePixelRatioF();
     const QPointF offset = effectiveOffset();
+    const TableDetail detail = state_.tableDetail();
     // Seen from afar the nodes take their overview form, the two forms blending near the switch.
     const double overview = canvas::overviewAmount(zoom * ratio);
     // While the tables are filtered, those the filter leaves out fade and the columns it found
@@ -262,7 +269,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
         }
         const QPointF centre = toQ(table.position);
         if (!visible.intersects(
-                canvas::tableNodeRect(table, centre).adjusted(-margin, -margin, margin, margin)))
+                canvas::tableNodeRect(table, detail, centre).adjusted(-margin, -margin, margin, margin)))
             continue;
         const double faded = opacityOf(index);
         shown.push_back(&table);
@@ -296,8 +303,9 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     if (lifted) {
         const TableSchema& table = tables[*lifted];
         painter.setOpacity(opacityOf(*lifted));
-        canvas::paintTableNode(painter, table, toQ(table.position), selected && selected->id == table.id,
-                               appearance_, canvas::NodeLift{lift_}, marksOf(*lifted));
+        canvas::paintTableNode(painter, table, detail, toQ(table.position),
+                               selected && selected->id == table.id, appearance_, canvas::NodeLift{lift_},
+                               marksOf(*lifted));
         painter.setOpacity(1);
     }
 }
@@ -321,7 +329,7 @@ void ERDCanvasView::paintOverviewLabels(QPainter& painter, const std::vector<con
     std::vector<canvas::OverviewName> names;
     names.reserve(order.size());
     for (std::size_t i : order) {
-        const QRectF node = canvas::tableNodeRect(*tables[i], toQ(tables[i]->position));
+        const QRectF node = canvas::tableNodeRect(*tables[i], state_.tableDetail(), toQ(tables[i]->position));
         names.push_back({QRectF(node.topLeft() * zoom + offset, node.size() * zoom),
                          QString::fromStdString(tables[i]->name)});
     }
@@ -338,7 +346,8 @@ void ERDCanvasView::paintOverviewLabels(QPainter& painter, const std::vector<con
 QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look, double scale,
                                   QRectF& area) {
     const double margin = canvas::tableNodeShadowMargin();
-    area = canvas::tableNodeRect(table, {0, 0}).adjusted(-margin, -margin, margin, margin);
+    const TableDetail detail = state_.tableDetail();
+    area = canvas::tableNodeRect(table, detail, {0, 0}).adjusted(-margin, -margin, margin, margin);
     QString key = QStringLiteral("%1\n%2%3%4%5")
                       .arg(QString::fromStdString(table.id))
                       .arg(look.selected ? 1 : 0)
@@ -360,9 +369,11 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look
         painter.scale(scale, scale);
         painter.translate(-area.topLeft());
         if (look.form == NodeForm::overview)
-            canvas::paintTableNodeOverview(painter, table, {0, 0}, look.selected, appearance_, look.marks);
+            canvas::paintTableNodeOverview(painter, table, detail, {0, 0}, look.selected, appearance_,
+                                           look.marks);
         else
-            canvas::paintTableNode(painter, table, {0, 0}, look.selected, appearance_, {}, look.marks);
+            canvas::paintTableNode(painter, table, detail, {0, 0}, look.selected, appearance_, {},
+                                   look.marks);
     }
     picture->setDevicePixelRatio(devicePixelRatioF());
     const QImage result = *picture;
@@ -376,13 +387,14 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look
 std::optional<std::size_t> ERDCanvasView::tableAt(QPointF viewPoint) const {
     const auto tables = displayedTables();
     const QPointF point = toDiagram(viewPoint);
+    const TableDetail detail = state_.tableDetail();
     // Topmost first: the lifted node, then the others from the last drawn.
     for (std::size_t i = tables.size(); i-- > 0;)
         if (liftedId_ && *liftedId_ == tables[i].id &&
-            canvas::tableNodeRect(tables[i], toQ(tables[i].position)).contains(point))
+            canvas::tableNodeRect(tables[i], detail, toQ(tables[i].position)).contains(point))
             return i;
     for (std::size_t i = tables.size(); i-- > 0;)
-        if (canvas::tableNodeRect(tables[i], toQ(tables[i].position)).contains(point))
+        if (canvas::tableNodeRect(tables[i], detail, toQ(tables[i].position)).contains(point))
             return i;
     return std::nullopt;
 }
@@ -581,7 +593,7 @@ QSizeF ERDCanvasView::currentViewSize() const {
 // The tables where they are going: a fit right after a re-layout frames the new drawing, not the
 // nodes still on their way to it.
 Rect ERDCanvasView::targetBounds() const {
-    return diagramBounds(state_.displayedTables());
+    return diagramBounds(state_.displayedTables(), state_.tableDetail());
 }
 
 void ERDCanvasView::fitToView(QSizeF size) {

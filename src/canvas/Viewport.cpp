@@ -130,7 +130,7 @@ bool Viewport::reveal(const TableSchema& table, QSizeF size) {
         return false;
     const double zoom = state_.zoomLevel();
     const Size pan = state_.panOffset();
-    const Size extent = nodeSize(table);
+    const Size extent = nodeSize(table, state_.tableDetail());
     const QRectF shown((table.position.x - extent.width / 2) * zoom + pan.width,
                        (table.position.y - extent.height / 2) * zoom + pan.height, extent.width * zoom,
                        extent.height * zoom);

@@ -32,9 +32,11 @@ Unexpected<CommandLineError> wrong(std::string message) {
 
 std::string usageText() {
     return "Usage: ketterly [PATH]\n"
-           "       ketterly --json [--direction top-to-bottom|left-to-right] [--seed N] PATH\n"
-           "       ketterly --export OUT [--appearance light|dark] [--direction top-to-bottom|left-to-right]"
-           " [--seed N] PATH\n"
+           "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
+           "                [--seed N] PATH\n"
+           "       ketterly --export OUT [--appearance light|dark]\n"
+           "                [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
+           "                [--seed N] PATH\n"
            "       ketterly --help | --version\n";
 }
 
@@ -47,6 +49,9 @@ std::string helpText() {
            "  --json               print the loaded document as JSON on standard output\n"
            "  --export OUT         write the whole diagram to OUT (.png, .jpg, .jpeg, .pdf or .svg)\n"
            "  --direction DIR      lay the diagram out top-to-bottom (default) or left-to-right\n"
+           "  --columns DETAIL     show every column (all, the default), only the primary- and\n"
+           "                       foreign-key columns (keys), or only the table names (none);\n"
+           "                       the node sizes and the layout follow it\n"
            "  --seed N             seed the layout's shuffles (an unsigned 64-bit integer) for a\n"
            "                       reproducible result\n"
            "  --appearance MODE    light (default) or dark, for --export\n"
@@ -73,8 +78,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
                 return arguments[++i];
             return std::nullopt;
         };
-        const bool takesValue = argument == "--export" || argument == "--direction" || argument == "--seed" ||
-                                argument == "--appearance";
+        const bool takesValue = argument == "--export" || argument == "--direction" ||
+                                argument == "--columns" || argument == "--seed" || argument == "--appearance";
         if (inlineValue && !takesValue)
             return wrong("option " + argument + " takes no value");
 
@@ -100,6 +105,12 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
                 result.direction = LayoutDirection::leftToRight;
             else
                 return wrong("--direction takes top-to-bottom or left-to-right");
+        } else if (argument == "--columns") {
+            auto text = value();
+            auto detail = text ? fromText<TableDetail>(*text) : std::nullopt;
+            if (!detail)
+                return wrong("--columns takes all, keys or none");
+            result.tableDetail = *detail;
         } else if (argument == "--seed") {
             auto text = value();
             auto seed = text ? parseSeed(*text) : std::nullopt;
@@ -164,6 +175,7 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
 
     AppState state;
     state.setLayoutDirection(commandLine.direction);
+    state.setTableDetail(commandLine.tableDetail);
     state.setLayoutSeed(commandLine.seed);
     QEventLoop loop;
     bool succeeded = false;
@@ -187,8 +199,8 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         err += "ketterly: unknown export format\n";
         return 2;
     }
-    const auto written =
-        writeExportFile(ExportDrawing(*state.schema(), commandLine.appearance), *format, target);
+    const auto written = writeExportFile(
+        ExportDrawing(*state.schema(), state.tableDetail(), commandLine.appearance), *format, target);
     if (!written) {
         err += written.error().message.toStdString() + "\n";
         return 1;

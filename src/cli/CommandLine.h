@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::string> path;
     std::string exportPath;
     LayoutDirection direction = LayoutDirection::topToBottom;
+    TableDetail tableDetail = TableDetail::all;
     std::optional<std::uint64_t> seed;
     Appearance appearance = Appearance::light;
 };

@@ -146,7 +146,7 @@ Json foreignKeyJson(const ForeignKeyInfo& key) {
                         {"onUpdate", std::string(toText(key.onUpdate))}};
 }
 
-Json tableJson(const TableSchema& table) {
+Json tableJson(const TableSchema& table, TableDetail detail) {
     Json::Array columns, keys, indexes;
     for (const auto& column : table.columns)
         columns.emplace_back(Json::Object{{"name", column.name},
@@ -160,7 +160,7 @@ Json tableJson(const TableSchema& table) {
     for (const auto& index : table.indexes)
         indexes.emplace_back(Json::Object{
             {"name", index.name}, {"columns", texts(index.columns)}, {"isUnique", index.isUnique}});
-    const Size size = nodeSize(table);
+    const Size size = nodeSize(table, detail);
     return Json::Object{{"name", table.name},
                         {"color", std::string(toText(table.color))},
                         {"position", point(table.position.x, table.position.y)},
@@ -178,7 +178,7 @@ Json documentJson(const AppState& state) {
     const DatabaseSchema& schema = state.schema() ? *state.schema() : empty;
     Json::Array tables, relationships, edges;
     for (const auto& table : schema.tables)
-        tables.push_back(tableJson(table));
+        tables.push_back(tableJson(table, state.tableDetail()));
     for (const auto& relationship : schema.relationships)
         relationships.emplace_back(relationship.id);
     for (const auto& edge : state.routedEdges()) {

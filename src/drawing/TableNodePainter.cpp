@@ -331,8 +331,8 @@ void paintMark(QPainter& painter, const NodeMarks& marks, std::size_t column, co
 }
 
 // Everything of the node at full opacity in the painter's current coordinates.
-void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-               Appearance appearance, double lift, const NodeMarks& marks) {
+void paintNode(QPainter& painter, const TableSchema& table, TableDetail detail, const QRectF& node,
+               bool selected, Appearance appearance, double lift, const NodeMarks& marks) {
     const double scale = deviceScale(painter);
     const bool vectors = ui::paintsVectors(painter);
 
@@ -346,11 +346,16 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
     const NodePaint paint{painter, appearance, ui::tableTextColor(table.color, appearance),
                           vectors || scale >= smallestTextScale, vectors};
     paintHeader(paint, table, node);
+    std::size_t shownRows = 0;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const QRectF row(node.left(), node.top() + headerHeight + rowHeight * static_cast<double>(i),
+        const ColumnSchema& column = table.columns[i];
+        if (!isColumnShown(table, column, detail))
+            continue;
+        const QRectF row(node.left(),
+                         node.top() + headerHeight + rowHeight * static_cast<double>(shownRows++),
                          node.width(), rowHeight);
         paintMark(painter, marks, i, row, appearance);
-        paintRow(paint, table, table.columns[i], row);
+        paintRow(paint, table, column, row);
     }
     if (selected)
         paintSelectionRing(painter, node, appearance);
@@ -359,8 +364,8 @@ void paintNode(QPainter& painter, const TableSchema& table, const QRectF& node, 
 // A faded node is painted opaque into a layer of device pixels that is then laid down at the
 // fade, so that its overlapping parts (header over body, the shadow's hidden ring) do not show
 // through each other.
-void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node, bool selected,
-                Appearance appearance, double lift, double fade, const NodeMarks& marks) {
+void paintFaded(QPainter& painter, const TableSchema& table, TableDetail detail, const QRectF& node,
+                bool selected, Appearance appearance, double lift, double fade, const NodeMarks& marks) {
     const double margin = tableNodeShadowMargin();
     const QTransform toDevice = painter.deviceTransform();
     const QPaintDevice* device = painter.device();
@@ -377,7 +382,7 @@ void paintFaded(QPainter& painter, const TableSchema& table, const QRectF& node,
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        paintNode(layerPainter, table, node, selected, appearance, lift, marks);
+        paintNode(layerPainter, table, detail, node, selected, appearance, lift, marks);
     }
     // Back to device pixels: undo the device's own scaling (its pixel ratio) under the world.
     const QTransform deviceScaling = painter.worldTransform().inverted() * toDevice;
@@ -392,9 +397,9 @@ double overviewAmount(double deviceScale) {
     return std::clamp((overviewBlendEnd - deviceScale) / (overviewBlendEnd - overviewScale), 0.0, 1.0);
 }
 
-void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                            Appearance appearance, const NodeMarks& marks) {
-    const QRectF node = tableNodeRect(table, centre);
+void paintTableNodeOverview(QPainter& painter, const TableSchema& table, TableDetail detail, QPointF centre,
+                            bool selected, Appearance appearance, const NodeMarks& marks) {
+    const QRectF node = tableNodeRect(table, detail, centre);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     paintNodeShadow(painter, node, selected, appearance);
@@ -407,8 +412,12 @@ void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF
                      header);
     // Each row: its key tint, and a faint rule across where its text would be.
     const QColor rule = ui::withOpacity(ui::tableTextColor(table.color, appearance), 0.18);
+    std::size_t shownRows = 0;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const QRectF row(node.left(), node.top() + headerHeight + rowHeight * static_cast<double>(i),
+        if (!isColumnShown(table, table.columns[i], detail))
+            continue;
+        const QRectF row(node.left(),
+                         node.top() + headerHeight + rowHeight * static_cast<double>(shownRows++),
                          node.width(), rowHeight);
         const ColumnRowStyle style = columnRowStyle(table, table.columns[i], appearance);
         paintMark(painter, marks, i, row, appearance);
@@ -423,8 +432,8 @@ void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF
     painter.restore();
 }
 
-QRectF tableNodeRect(const TableSchema& table, QPointF centre) {
-    const Size size = nodeSize(table);
+QRectF tableNodeRect(const TableSchema& table, TableDetail detail, QPointF centre) {
+    const Size size = nodeSize(table, detail);
     return QRectF(centre.x() - size.width / 2, centre.y() - size.height / 2, size.width, size.height);
 }
 
@@ -434,9 +443,9 @@ double tableNodeShadowMargin() {
     return std::max({glowBlur, selectedShadowBlur + shadowOffset, ringWidth / 2}) + 1;
 }
 
-QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift lift) {
+QRectF tableNodePaintedRect(const TableSchema& table, TableDetail detail, QPointF centre, NodeLift lift) {
     const double margin = tableNodeShadowMargin();
-    const QRectF node = tableNodeRect(table, centre);
+    const QRectF node = tableNodeRect(table, detail, centre);
     const double scale = std::max(1.0, 1 + liftGrowth * lift.amount);
     const double halfWidth = node.width() * scale / 2 + margin * scale;
     const double halfHeight = node.height() * scale / 2 + margin * scale;
@@ -472,11 +481,11 @@ ColumnRowStyle columnRowStyle(const TableSchema& table, const ColumnSchema& colu
     return style;
 }
 
-void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                    Appearance appearance, NodeLift lift, const NodeMarks& marks) {
+void paintTableNode(QPainter& painter, const TableSchema& table, TableDetail detail, QPointF centre,
+                    bool selected, Appearance appearance, NodeLift lift, const NodeMarks& marks) {
     if (shapedTexts().size() > shapedTextLimit)
         shapedTexts().clear();
-    const QRectF node = tableNodeRect(table, centre);
+    const QRectF node = tableNodeRect(table, detail, centre);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -488,10 +497,10 @@ void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre,
         painter.translate(-centre);
     }
     if (fade < 1 && !ui::paintsVectors(painter)) {
-        paintFaded(painter, table, node, selected, appearance, lift.amount, fade, marks);
+        paintFaded(painter, table, detail, node, selected, appearance, lift.amount, fade, marks);
     } else {
         painter.setOpacity(painter.opacity() * fade);
-        paintNode(painter, table, node, selected, appearance, lift.amount, marks);
+        paintNode(painter, table, detail, node, selected, appearance, lift.amount, marks);
     }
     painter.restore();
 }

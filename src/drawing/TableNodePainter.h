@@ -4,6 +4,7 @@
 // The canvas and every export format call these same functions.
 
 #include "model/DatabaseSchema.h"
+#include "model/LayoutConfiguration.h"
 
 #include <QColor>
 #include <QPainter>
@@ -25,19 +26,20 @@ struct NodeMarks {
     std::vector<std::size_t> columns; // indices into the table's columns
 };
 
-// The node's rectangle around its centre: exactly nodeSize.
-QRectF tableNodeRect(const TableSchema& table, QPointF centre);
+// The node's rectangle around its centre: exactly nodeSize for the detail shown.
+QRectF tableNodeRect(const TableSchema& table, TableDetail detail, QPointF centre);
 
 // How far the shadow, the glow and the selection ring reach beyond the node's rectangle on every
 // side. A lifted node also grows by its scale: tableNodePaintedRect covers that.
 double tableNodeShadowMargin();
 
 // Everything paintTableNode touches, shadow, glow and lift included.
-QRectF tableNodePaintedRect(const TableSchema& table, QPointF centre, NodeLift lift = {});
+QRectF tableNodePaintedRect(const TableSchema& table, TableDetail detail, QPointF centre, NodeLift lift = {});
 
-// Paints the node centred at `centre` in the painter's current coordinates, shadow included.
-void paintTableNode(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                    Appearance appearance, NodeLift lift = {}, const NodeMarks& marks = {});
+// Paints the node centred at `centre` in the painter's current coordinates, shadow included, with
+// a row for each column `detail` shows.
+void paintTableNode(QPainter& painter, const TableSchema& table, TableDetail detail, QPointF centre,
+                    bool selected, Appearance appearance, NodeLift lift = {}, const NodeMarks& marks = {});
 
 // Below this device scale (pixels per point) a node's names are too small to read, and the canvas
 // shows the overview form: the node's colours and the faint lines of its rows, with the table's
@@ -49,10 +51,10 @@ inline constexpr double overviewBlendEnd = 0.5;
 // overviewBlendEnd, linear between.
 double overviewAmount(double deviceScale);
 
-// Paints the node's overview form centred at `centre`: shadow, body, header band, the rows as
-// faint lines with their key tints, and the selection ring; no text.
-void paintTableNodeOverview(QPainter& painter, const TableSchema& table, QPointF centre, bool selected,
-                            Appearance appearance, const NodeMarks& marks = {});
+// Paints the node's overview form centred at `centre`: shadow, body, header band, the rows
+// `detail` shows as faint lines with their key tints, and the selection ring; no text.
+void paintTableNodeOverview(QPainter& painter, const TableSchema& table, TableDetail detail, QPointF centre,
+                            bool selected, Appearance appearance, const NodeMarks& marks = {});
 
 // A key marker at the end of a column's row.
 struct ColumnBadge {

@@ -336,12 +336,12 @@ QString suggestedExportName(const std::optional<std::string>& fileName, ExportFo
     return base + QStringLiteral("_erd.") + exportFormatExtension(format);
 }
 
-ExportDrawing::ExportDrawing(DatabaseSchema schema, Appearance appearance)
-    : schema_(std::move(schema)), appearance_(appearance) {
+ExportDrawing::ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance)
+    : schema_(std::move(schema)), detail_(detail), appearance_(appearance) {
     // The lines of a picture are routed afresh, always top to bottom, whatever the window shows.
-    edges_ = routeEdges(schema_.relationships, schema_.tables, LayoutDirection::topToBottom,
+    edges_ = routeEdges(schema_.relationships, schema_.tables, LayoutDirection::topToBottom, detail_,
                         LayoutConfiguration::defaultEdgeCornerRadius);
-    const Rect bounds = diagramBounds(schema_.tables);
+    const Rect bounds = diagramBounds(schema_.tables, detail_);
     size_ = QSizeF(bounds.width + 100, bounds.height + 100);
     // The extra 100 points fall half on each side. The layout puts the top-left-most centre at
     // 100, so a tall or wide node there reaches past 0: the plane starts 50 points before the
@@ -369,8 +369,8 @@ void ExportDrawing::paint(QPainter& painter, const QRectF& visible) const {
     canvas::paintEdges(painter, edges_, std::nullopt, appearance_, shown);
     for (const TableSchema& table : schema_.tables) {
         const QPointF centre(table.position.x, table.position.y);
-        if (shown.isEmpty() || canvas::tableNodePaintedRect(table, centre).intersects(shown))
-            canvas::paintTableNode(painter, table, centre, false, appearance_);
+        if (shown.isEmpty() || canvas::tableNodePaintedRect(table, detail_, centre).intersects(shown))
+            canvas::paintTableNode(painter, table, detail_, centre, false, appearance_);
     }
     painter.restore();
 }

@@ -48,11 +48,12 @@ inline constexpr int largestJpegSide = 65535;
 inline constexpr double largestRasterPixels = 2147483647.0;
 
 // The drawing of a whole diagram: background, the relationship lines routed afresh top to bottom,
-// and the tables at their positions. The drawing's top-left corner is the diagram's bounds' corner
-// less 50 points, so every node and edge lies inside it with the same room on each side.
+// and the tables at their positions, each with the rows `detail` shows. The drawing's top-left
+// corner is the diagram's bounds' corner less 50 points, so every node and edge lies inside it with
+// the same room on each side.
 class ExportDrawing {
   public:
-    ExportDrawing(DatabaseSchema schema, Appearance appearance);
+    ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance);
 
     // The diagram's bounds (already grown by their margin) grown by 100 points.
     QSizeF size() const { return size_; }
@@ -71,6 +72,7 @@ class ExportDrawing {
 
   private:
     DatabaseSchema schema_;
+    TableDetail detail_;
     std::vector<RoutedEdge> edges_;
     Appearance appearance_;
     QSizeF size_;

@@ -18,28 +18,35 @@ constexpr int overlapPasses = 30;
 constexpr double origin = 100;
 } // namespace
 
-Size nodeSize(const TableSchema& table) {
-    std::size_t longest = 10;
-    if (!table.columns.empty()) {
-        longest = 0;
-        for (const auto& column : table.columns)
-            longest = std::max(longest, codePointCount(column.name));
+Size nodeSize(const TableSchema& table, TableDetail detail) {
+    // Character counts are code points; a node without a shown row is as wide as ten of them,
+    // unless it shows the header alone, which then has room for the table's name.
+    std::size_t longest = 0, rows = 0;
+    for (const auto& column : table.columns) {
+        if (!isColumnShown(table, column, detail))
+            continue;
+        ++rows;
+        longest = std::max(longest, codePointCount(column.name));
     }
+    if (detail == TableDetail::none)
+        longest = codePointCount(table.name);
+    else if (rows == 0)
+        longest = 10;
     const double width =
         std::max(nodeGeometry::characterWidth * static_cast<double>(longest) + nodeGeometry::widthPadding,
                  nodeGeometry::minimumWidth);
-    const double height = nodeGeometry::rowHeight * static_cast<double>(table.columns.size()) +
-                          nodeGeometry::headerHeight + nodeGeometry::bottomMargin;
+    const double height = nodeGeometry::rowHeight * static_cast<double>(rows) + nodeGeometry::headerHeight +
+                          nodeGeometry::bottomMargin;
     return {width, height};
 }
 
-Rect diagramBounds(const std::vector<TableSchema>& tables) {
+Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail) {
     if (tables.empty())
         return {};
     double left = std::numeric_limits<double>::infinity(), top = left;
     double right = -left, bottom = -left;
     for (const auto& table : tables) {
-        const Size size = nodeSize(table);
+        const Size size = nodeSize(table, detail);
         left = std::min(left, table.position.x - size.width / 2);
         top = std::min(top, table.position.y - size.height / 2);
         right = std::max(right, table.position.x + size.width / 2);
@@ -51,12 +58,12 @@ Rect diagramBounds(const std::vector<TableSchema>& tables) {
 
 std::vector<Point> assignCoordinates(const std::vector<std::vector<int>>& layers,
                                      const std::vector<TableSchema>& tables, LayoutDirection direction,
-                                     double layerSeparation, double nodeSeparation) {
+                                     TableDetail detail, double layerSeparation, double nodeSeparation) {
     const bool topToBottom = direction == LayoutDirection::topToBottom;
     std::vector<Size> sizes;
     sizes.reserve(tables.size());
     for (const auto& table : tables)
-        sizes.push_back(nodeSize(table));
+        sizes.push_back(nodeSize(table, detail));
     const auto along = [&](int node) {
         return topToBottom ? sizes[std::size_t(node)].height : sizes[std::size_t(node)].width;
     };
@@ -117,11 +124,11 @@ bool anyOverlap(const std::vector<Point>& centres, const std::vector<Size>& grow
 } // namespace
 
 void resolveOverlaps(std::vector<Point>& centres, const std::vector<TableSchema>& tables,
-                     LayoutDirection direction) {
+                     LayoutDirection direction, TableDetail detail) {
     std::vector<Size> grown;
     grown.reserve(tables.size());
     for (const auto& table : tables) {
-        const Size size = nodeSize(table);
+        const Size size = nodeSize(table, detail);
         grown.push_back({size.width + 2 * overlapMargin, size.height + 2 * overlapMargin});
     }
     if (!anyOverlap(centres, grown))
@@ -171,13 +178,14 @@ void normalizePositions(std::vector<Point>& centres) {
 }
 
 std::vector<TableSchema> layoutTables(std::vector<TableSchema> tables, LayoutDirection direction,
-                                      double layerSeparation, double nodeSeparation, LayoutRandom& random) {
+                                      TableDetail detail, double layerSeparation, double nodeSeparation,
+                                      LayoutRandom& random) {
     if (tables.empty())
         return tables;
     const auto nameIndex = buildNameIndex(tables);
     const auto layers = orderLayers(assignLayers(tables, nameIndex), tables, nameIndex, random);
-    auto centres = assignCoordinates(layers, tables, direction, layerSeparation, nodeSeparation);
-    resolveOverlaps(centres, tables, direction);
+    auto centres = assignCoordinates(layers, tables, direction, detail, layerSeparation, nodeSeparation);
+    resolveOverlaps(centres, tables, direction, detail);
     normalizePositions(centres);
     for (std::size_t i = 0; i < tables.size(); ++i)
         tables[i].position = centres[i];

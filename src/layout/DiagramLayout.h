@@ -8,25 +8,27 @@
 
 namespace ketterly {
 
-// The size of a table's node by the measures in layout/NodeGeometry.h: as wide as its longest
-// column name needs, a header, a row per column and a margin below them.
-Size nodeSize(const TableSchema& table);
+// The size of a table's node as `detail` shows it, by the measures in layout/NodeGeometry.h: as
+// wide as its longest shown column name needs (with the header alone, its table name), a header, a
+// row per shown column and a margin below them.
+Size nodeSize(const TableSchema& table, TableDetail detail);
 
 // The smallest rectangle holding every node, grown by 50 points on each side; zero when empty.
-Rect diagramBounds(const std::vector<TableSchema>& tables);
+Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail);
 
 // Places every table: layers along the foreign keys, crossing reduction within layers, fixed
-// separations, overlaps pushed apart, the top-left-most centre at (100, 100). Returns the tables
-// in input order with only their positions changed.
+// separations, overlaps pushed apart, the top-left-most centre at (100, 100); nodes are sized as
+// `detail` shows them. Returns the tables in input order with only their positions changed.
 std::vector<TableSchema> layoutTables(std::vector<TableSchema> tables, LayoutDirection direction,
-                                      double layerSeparation, double nodeSeparation, LayoutRandom& random);
+                                      TableDetail detail, double layerSeparation, double nodeSeparation,
+                                      LayoutRandom& random);
 
 // The steps after the ordering, each over centres indexed like `tables`.
 std::vector<Point> assignCoordinates(const std::vector<std::vector<int>>& layers,
                                      const std::vector<TableSchema>& tables, LayoutDirection direction,
-                                     double layerSeparation, double nodeSeparation);
+                                     TableDetail detail, double layerSeparation, double nodeSeparation);
 void resolveOverlaps(std::vector<Point>& centres, const std::vector<TableSchema>& tables,
-                     LayoutDirection direction);
+                     LayoutDirection direction, TableDetail detail);
 void normalizePositions(std::vector<Point>& centres);
 
 } // namespace ketterly

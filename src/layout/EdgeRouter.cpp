@@ -38,13 +38,13 @@ class NameIndex {
         Size size;
     };
 
-    explicit NameIndex(const std::vector<TableSchema>& tables)
+    NameIndex(const std::vector<TableSchema>& tables, TableDetail detail)
         : slots_(std::bit_ceil(2 * tables.size() + 1)), mask_(slots_.size() - 1) {
         for (const auto& table : tables) {
             const std::size_t hash = caseInsensitiveHash(table.name);
             Entry& slot = slots_[probe(hash, table.name)];
             if (slot.table == nullptr) // of names equal ignoring case, the first table wins
-                slot = {hash, &table, nodeSize(table)};
+                slot = {hash, &table, nodeSize(table, detail)};
         }
     }
 
@@ -135,8 +135,8 @@ std::vector<Point> route(const Entry& from, const Entry& to, LayoutDirection dir
 
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, LayoutDirection direction,
-                                   double cornerRadius) {
-    const NameIndex index(tables);
+                                   TableDetail detail, double cornerRadius) {
+    const NameIndex index(tables, detail);
     std::vector<RoutedEdge> edges;
     edges.reserve(relationships.size());
     for (const auto& relationship : relationships) {

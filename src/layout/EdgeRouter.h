@@ -12,11 +12,11 @@ enum class Side { top, bottom, left, right };
 
 // One edge per relationship whose two tables are found (by name, ignoring ASCII letter case; of
 // names equal ignoring case the first table wins), in the order of the relationships. Routes are
-// orthogonal polylines between border midpoints; a table referencing itself gets a fixed loop on
-// its right side. Cheap enough to run on every drag step.
+// orthogonal polylines between the border midpoints of nodes sized as `detail` shows them; a table
+// referencing itself gets a fixed loop on its right side. Cheap enough to run on every drag step.
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, LayoutDirection direction,
-                                   double cornerRadius);
+                                   TableDetail detail, double cornerRadius);
 
 // The route between two opposite sides: straight when the points are less than one point apart
 // across the route, else two bends halfway along it; simplified.

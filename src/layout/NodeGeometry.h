@@ -6,10 +6,11 @@
 namespace ketterly::nodeGeometry {
 
 inline constexpr double headerHeight = 32;
-inline constexpr double rowHeight = 22;    // per column
+inline constexpr double rowHeight = 22;    // per column row shown
 inline constexpr double bottomMargin = 16; // below the last row
 
-// The width: a column name's characters at 8 points each plus 100, never below 180.
+// The width: a shown column name's characters (or, with the header alone, the table name's) at 8
+// points each plus 100, never below 180.
 inline constexpr double characterWidth = 8;
 inline constexpr double widthPadding = 100;
 inline constexpr double minimumWidth = 180;

@@ -9,6 +9,20 @@
 
 namespace ketterly {
 
+// How much of each table the diagram shows: every column, only the primary- and foreign-key
+// columns, or the header alone. Node sizes, and so the layout and the routes, follow it.
+enum class TableDetail { all, keys, none };
+
+inline constexpr TableDetail allTableDetails[] = {TableDetail::all, TableDetail::keys, TableDetail::none};
+
+// "all", "keys", "none": the command line's words for them.
+std::string_view toText(TableDetail detail);
+template <> std::optional<TableDetail> fromText<TableDetail>(std::string_view text);
+
+// Whether a node drawn with `detail` has a row for `column`: with keys, the columns of the primary
+// key and those a foreign key of the table starts at (declared or inferred alike), in column order.
+bool isColumnShown(const TableSchema& table, const ColumnSchema& column, TableDetail detail);
+
 struct LayoutConfiguration {
     enum class Direction { topToBottom, leftToRight };
 
@@ -20,6 +34,7 @@ struct LayoutConfiguration {
     double layerSeparation = defaultLayerSeparation;
     double nodeSeparation = defaultNodeSeparation;
     double edgeCornerRadius = defaultEdgeCornerRadius;
+    TableDetail tableDetail = TableDetail::all; // the node sizes laid out and routed by
     auto operator<=>(const LayoutConfiguration&) const = default;
 };
 

@@ -17,8 +17,8 @@ std::vector<TableSchema> prepareTables(std::vector<TableSchema> tables,
         tables = inferRelationships(std::move(tables));
     // Colours come after inference, so the rules that count keys see the inferred ones.
     tables = classifyTables(std::move(tables));
-    return layoutTables(std::move(tables), configuration.direction, configuration.layerSeparation,
-                        configuration.nodeSeparation, random);
+    return layoutTables(std::move(tables), configuration.direction, configuration.tableDetail,
+                        configuration.layerSeparation, configuration.nodeSeparation, random);
 }
 
 } // namespace ketterly

@@ -567,11 +567,10 @@ Expected<std::string, ModelsFolderError> readSourceFile(const std::string& path)
 
 } // namespace
 
-Expected<DatabaseSchema, ModelsFolderError> SwiftModelParser::parseModelsFolder(const std::string& folder,
-                                                                                LayoutDirection direction,
-                                                                                double layerSeparation,
-                                                                                double nodeSeparation,
-                                                                                LayoutRandom& random) const {
+Expected<DatabaseSchema, ModelsFolderError>
+SwiftModelParser::parseModelsFolder(const std::string& folder, LayoutDirection direction, TableDetail detail,
+                                    double layerSeparation, double nodeSeparation,
+                                    LayoutRandom& random) const {
     const std::string directory = absoluteFolderPath(folder);
 
     // Only the folder's own entries, hidden ones included; subfolders are not searched. Names are
@@ -609,7 +608,7 @@ Expected<DatabaseSchema, ModelsFolderError> SwiftModelParser::parseModelsFolder(
         tables.push_back(tableOf(model, modelNames));
     // Models never get inferred keys: their relationships are exactly the typed properties.
     tables = classifyTables(std::move(tables));
-    tables = layoutTables(std::move(tables), direction, layerSeparation, nodeSeparation, random);
+    tables = layoutTables(std::move(tables), direction, detail, layerSeparation, nodeSeparation, random);
 
     std::string fileName = fs::path(directory).filename().string();
     if (fileName.empty())

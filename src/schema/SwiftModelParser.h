@@ -73,8 +73,8 @@ class SwiftModelParser {
     // The whole folder: every direct entry named *.swift, in byte order of the names, parsed into
     // tables that are then coloured and laid out. Blocking; the application runs it off the UI thread.
     Expected<DatabaseSchema, ModelsFolderError>
-    parseModelsFolder(const std::string& folder, LayoutDirection direction, double layerSeparation,
-                      double nodeSeparation, LayoutRandom& random) const;
+    parseModelsFolder(const std::string& folder, LayoutDirection direction, TableDetail detail,
+                      double layerSeparation, double nodeSeparation, LayoutRandom& random) const;
 
     // The models declared in one file's text (valid UTF-8, without a byte order mark).
     std::vector<ParsedModel> parseModels(std::string_view text) const;

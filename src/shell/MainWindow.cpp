@@ -16,6 +16,7 @@
 #include "ui/Palette.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -79,6 +80,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     connect(&state_, &AppState::isLoadingChanged, this, [this] { overlay_->setLoading(state_.isLoading()); });
     connect(&state_, &AppState::errorMessageChanged, this, &MainWindow::showError);
     connect(&state_, &AppState::layoutDirectionChanged, this, &MainWindow::directionChanged);
+    connect(&state_, &AppState::tableDetailChanged, this, &MainWindow::showTableDetail);
     connect(&state_, &AppState::viewModeChanged, this, &MainWindow::showViewMode);
     connect(&state_, &AppState::sourceTypeChanged, this, &MainWindow::showExportAction);
     connect(&state_, &AppState::relayoutFinished, this, [this] { canvas_->fitAfterRelayout(); });
@@ -290,7 +292,8 @@ void MainWindow::exportDiagram() {
     // The picture shows what the canvas shows: dragged tables at their new places.
     DatabaseSchema shown = *schema;
     shown.tables = state_.displayedTables();
-    auto drawing = std::make_shared<const ExportDrawing>(std::move(shown), ui::appearanceOf(palette()));
+    auto drawing = std::make_shared<const ExportDrawing>(std::move(shown), state_.tableDetail(),
+                                                         ui::appearanceOf(palette()));
     if (drawing->size().isEmpty())
         return;
     if (exportSheet_)
@@ -353,7 +356,38 @@ void MainWindow::makeMenus() {
         connect(item, &QAction::triggered, this, [this, mode = mode] { state_.setViewMode(mode); });
         viewModeItems_.push_back(item);
     }
+
+    // How much of each table the diagram shows; one choice at a time.
+    view->addSeparator();
+    QMenu* detail = view->addMenu(tr("Table Detail"));
+    auto* details = new QActionGroup(this);
+    details->setExclusive(true);
+    const std::pair<TableDetail, QString> texts[] = {{TableDetail::all, tr("All Columns")},
+                                                     {TableDetail::keys, tr("Keys Only")},
+                                                     {TableDetail::none, tr("Names Only")}};
+    const Qt::Key keys[] = {Qt::Key_A, Qt::Key_K, Qt::Key_N};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const TableDetail choice = texts[i].first;
+        QAction* item = detail->addAction(texts[i].second);
+        item->setCheckable(true);
+        item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | keys[i]));
+        details->addAction(item);
+        connect(item, &QAction::triggered, this, [this, choice] { state_.setTableDetail(choice); });
+        tableDetailItems_.push_back(item);
+    }
+    tableDetailItem(state_.tableDetail())->setChecked(true);
     showExportAction();
+}
+
+QAction* MainWindow::tableDetailItem(TableDetail detail) const {
+    return tableDetailItems_.at(static_cast<std::size_t>(detail));
+}
+
+// The menu shows the detail, and the diagram is laid out again for its new node sizes, as after a
+// change of direction.
+void MainWindow::showTableDetail() {
+    tableDetailItem(state_.tableDetail())->setChecked(true);
+    state_.relayout();
 }
 
 void MainWindow::showSchema() {

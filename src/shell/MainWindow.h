@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace ketterly {
 
+enum class TableDetail;
 class AppState;
 class DataViewerView;
 class ERDCanvasView;
@@ -51,6 +52,8 @@ class MainWindow : public QMainWindow {
     QAction* exportAction() const { return exportAction_; }
     QWidget* viewModePicker() const { return viewModePicker_; }
     QButtonGroup* viewModeButtons() const { return viewModes_; }
+    // View › Table Detail's item for `detail`.
+    QAction* tableDetailItem(TableDetail detail) const;
     // The data browser, while the data view is shown.
     DataViewerView* dataViewer() const { return dataViewer_; }
     // The export sheet last presented, while it exists.
@@ -85,6 +88,7 @@ class MainWindow : public QMainWindow {
     void runDatabaseOpenPanel();
     void runFolderOpenPanel();
     void directionChanged();
+    void showTableDetail();
     void placeZoomControls();
     void applyAppearance();
     void showExportAction();
@@ -112,6 +116,7 @@ class MainWindow : public QMainWindow {
     QAction* exportAction_ = nullptr;
     QAction* exportItem_ = nullptr;
     std::vector<QAction*> viewModeItems_;
+    std::vector<QAction*> tableDetailItems_; // in the order of allTableDetails
     QButtonGroup* viewModes_ = nullptr;
     QWidget* viewModePicker_ = nullptr;
     QStackedWidget* detailArea_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include "support/TestDatabase.h"
+#include "support/TestSchema.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -291,6 +292,46 @@ TEST_F(AppStateTest, RelayoutForgetsDraggedPositionsAndKeepsTheView) {
     EXPECT_EQ(waypoints.front().x, tables[1].position.x + 94); // leaves the right side of orders, 188 wide
 }
 
+// shop(): orders (key id, foreign key customer_id) and products above customers (key id, name).
+// The second layer is 92 high with every row, 70 with the key rows, 48 with the header alone.
+TEST_F(AppStateTest, TheTableDetailSizesTheNodesOfAnOpenAndOfARelayout) {
+    const auto customersY = [&] { return test::tableNamed(*state.schema(), "customers").position.y; };
+    // The route from the bottom of orders (at y 100) to the top of customers.
+    const auto routeEnds = [&] {
+        EXPECT_EQ(state.routedEdges().size(), 1u);
+        const auto& waypoints = state.routedEdges().at(0).waypoints;
+        return std::pair(waypoints.front().y, waypoints.back().y);
+    };
+    const std::string path = shop();
+    state.setLayoutSeed(11);
+    state.setTableDetail(TableDetail::keys);
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(customersY(), 100 + 46 + 180 + 35);
+    EXPECT_EQ(routeEnds(), std::pair(146.0, 326.0));
+
+    state.updateTablePosition("customers", 900, 900);
+    state.setZoomLevel(0.5);
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    QSignalSpy detailChanges(&state, &AppState::tableDetailChanged);
+    state.setTableDetail(TableDetail::none);
+    state.setTableDetail(TableDetail::none);
+    EXPECT_EQ(detailChanges.count(), 1);
+    state.relayout();
+    EXPECT_TRUE(state.tablePositions().empty()); // at once, as for a change of direction
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(customersY(), 100 + 24 + 180 + 24);
+    EXPECT_EQ(routeEnds(), std::pair(124.0, 304.0));
+    EXPECT_EQ(state.zoomLevel(), 0.5);
+
+    // Changed while a document loads: the document is laid out again for the new detail.
+    relaid.clear();
+    state.openDatabase(QString::fromStdString(path));
+    state.setTableDetail(TableDetail::all);
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(customersY(), 100 + 46 + 180 + 46);
+    EXPECT_EQ(routeEnds(), std::pair(146.0, 326.0));
+}
+
 TEST_F(AppStateTest, OnlyTheLastRelayoutApplies) {
     state.setLayoutSeed(11);
     ASSERT_TRUE(open(shop()));
@@ -450,14 +491,13 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
         const char* name;
         bool writable;
         bool changesOnOpen;
-    } fields[] = {{"databaseURL", false, true},       {"schema", false, true},
-                  {"selectedTable", true, true},      {"isLoading", false, true},
-                  {"errorMessage", true, false},      {"showOpenPanel", true, false},
-                  {"showFolderPanel", true, false},   {"zoomLevel", true, false},
-                  {"panOffset", true, false},         {"sourceType", false, false},
-                  {"viewMode", true, false},          {"layoutDirection", true, false},
-                  {"routedEdges", false, true},       {"tablePositions", false, false},
-                  {"securityScopedURL", false, true}, {"tableFilter", true, false}};
+    } fields[] = {
+        {"databaseURL", false, true},       {"schema", false, true},       {"selectedTable", true, true},
+        {"isLoading", false, true},         {"errorMessage", true, false}, {"showOpenPanel", true, false},
+        {"showFolderPanel", true, false},   {"zoomLevel", true, false},    {"panOffset", true, false},
+        {"sourceType", false, false},       {"viewMode", true, false},     {"layoutDirection", true, false},
+        {"tableDetail", true, false},       {"routedEdges", false, true},  {"tablePositions", false, false},
+        {"securityScopedURL", false, true}, {"tableFilter", true, false}};
     const QMetaObject& meta = AppState::staticMetaObject;
     EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(std::size(fields)));
     std::vector<std::unique_ptr<QSignalSpy>> spies;

@@ -274,7 +274,7 @@ TEST_F(CanvasTest, PaintsHeaderAndBodyColoursInBothAppearances) {
     place("notes", 300, 500);
     state.setSelectedTable(std::nullopt);
     const TableSchema& customers = table("customers");
-    const QRectF node = canvas::tableNodeRect(customers, {300, 200});
+    const QRectF node = canvas::tableNodeRect(customers, TableDetail::all, {300, 200});
     for (Appearance appearance : {Appearance::light, Appearance::dark}) {
         QPalette palette = canvas.palette();
         palette.setColor(QPalette::Window,
@@ -370,8 +370,8 @@ TEST_F(CanvasTest, AClickedTableTakesOnItsSelectedLookAlongASpring) {
     const QColor accent = ui::accentColor(Appearance::light);
     // A pixel inside the selection ring, on the middle of the node's left border.
     const auto onRing = [&](const char* name) {
-        const QRectF node =
-            canvas::tableNodeRect(table(name), {name == std::string("orders") ? 800. : 300., 200});
+        const QRectF node = canvas::tableNodeRect(table(name), TableDetail::all,
+                                                  {name == std::string("orders") ? 800. : 300., 200});
         return canvas.grab().toImage().pixelColor(QPointF(node.left(), node.center().y()).toPoint()).rgb();
     };
     state.setSelectedTable(table("customers"));
@@ -503,8 +503,8 @@ TEST_F(CanvasTest, AFilterFadesTheTablesLeftOutAndMarksTheColumnsFound) {
     place("orders", 800, 200);
     place("notes", 300, 500);
     state.setSelectedTable(std::nullopt);
-    const QRectF customers = canvas::tableNodeRect(table("customers"), {300, 200});
-    const QRectF notes = canvas::tableNodeRect(table("notes"), {300, 500});
+    const QRectF customers = canvas::tableNodeRect(table("customers"), TableDetail::all, {300, 200});
+    const QRectF notes = canvas::tableNodeRect(table("notes"), TableDetail::all, {300, 500});
     // The header's right part, and the right part of the first column's row (away from texts).
     const auto header = [&](const QImage& image, const QRectF& node) {
         return image.pixel(QPointF(node.right() - 30, node.top() + 4).toPoint());

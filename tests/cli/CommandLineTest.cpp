@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using ketterly::test::TempDir;
 namespace test = ketterly::test;
@@ -158,6 +159,8 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         {{"--json", "--seed", "18446744073709551616", "x.db"}, 2, "ketterly: --seed", usage},
         {{"--json", "--appearance", "dark", "x.db"}, 2, "ketterly: --appearance", usage},
         {{"--json", "a.db", "b.db"}, 2, "ketterly: one PATH at most", usage},
+        {{"--json", "--columns", "Keys", "x.db"}, 2, "ketterly: --columns takes all, keys or none", usage},
+        {{"--export", "out.png", "x.db", "--columns"}, 2, "ketterly: --columns", usage},
         {{"--export", "out.gif", "x.db"}, 2, "ketterly: unknown export format '.gif'", usage},
         {{"--json", q(dir.file("missing.db"))},
          1,
@@ -183,6 +186,7 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         }
     }
     EXPECT_NE(runKetterly({"--help"}).out.find("--json"), std::string::npos);
+    EXPECT_NE(runKetterly({"--help"}).out.find("--columns DETAIL"), std::string::npos);
     EXPECT_TRUE(runKetterly({"--version"}).out.starts_with("ketterly "));
 }
 
@@ -209,6 +213,73 @@ TEST(CommandLine, JsonFollowsTheDirectionOption) {
     const ProcessRun run = runKetterly({"--json", "--direction", "left-to-right", q(dir.file("a.db"))});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"direction\": \"leftToRight\""), std::string::npos);
+}
+
+namespace {
+
+// Each table's size and position, and each route's waypoints, as the document lists them.
+struct Drawn {
+    std::map<std::string, std::pair<QJsonArray, QJsonArray>> tables; // name -> size, position
+    std::vector<QJsonArray> routes;
+};
+
+Drawn drawnOf(const std::string& json) {
+    Drawn drawn;
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    for (const auto value : document["tables"].toArray()) {
+        const QJsonObject table = value.toObject();
+        drawn.tables[table["name"].toString().toStdString()] = {table["size"].toArray(),
+                                                                table["position"].toArray()};
+    }
+    for (const auto edge : document["routedEdges"].toArray())
+        drawn.routes.push_back(edge.toObject()["waypoints"].toArray());
+    return drawn;
+}
+
+} // namespace
+
+// No key is declared, so orders.customer_id -> customers.id is inferred; notes has no key column.
+TEST(CommandLine, ColumnsSizesTheTablesAndTheLayoutFollows) {
+    TempDir dir;
+    const std::string db = dir.file("shop.db");
+    test::runSql(db,
+                 "CREATE TABLE customers(id INTEGER PRIMARY KEY, full_name_of_customer TEXT);"
+                 "CREATE TABLE notes(body TEXT);"
+                 "CREATE TABLE orders(id INTEGER PRIMARY KEY, shipping_address_line TEXT, customer_id INT);");
+    const ProcessRun keys = runKetterly({"--json", "--columns", "keys", "--seed", "5", q(db)});
+    ASSERT_EQ(keys.status, 0) << keys.err;
+    EXPECT_EQ(keys.err, "");
+    const Drawn drawn = drawnOf(keys.out);
+    // notes and orders in the first layer (92 high: orders shows id and customer_id), customers
+    // (its key row only) centred under them.
+    const auto pair = [](double a, double b) { return QJsonArray{a, b}; };
+    using Expected = std::pair<QJsonArray, QJsonArray>;
+    EXPECT_EQ(drawn.tables.at("notes"), Expected(pair(180, 48), pair(100, 100)));
+    EXPECT_EQ(drawn.tables.at("orders"), Expected(pair(188, 92), pair(344, 100)));
+    EXPECT_EQ(drawn.tables.at("customers"), Expected(pair(180, 70), pair(224, 361)));
+    ASSERT_EQ(drawn.routes.size(), 1u);
+    EXPECT_EQ(drawn.routes[0], (QJsonArray{pair(344, 146), pair(344, 236), pair(224, 236), pair(224, 326)}));
+    // Only sizes, positions and routes change: every column is still listed.
+    EXPECT_NE(keys.out.find("\"shipping_address_line\""), std::string::npos);
+
+    const ProcessRun names = runKetterly({"--json", "--columns=none", "--seed", "5", q(db)});
+    ASSERT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(drawnOf(names.out).tables.at("customers"), Expected(pair(180, 48), pair(220, 328)));
+    // The default is every column, to the byte.
+    EXPECT_EQ(runKetterly({"--json", "--columns", "all", "--seed", "5", q(db)}).out,
+              runKetterly({"--json", "--seed", "5", q(db)}).out);
+
+    // An export is as large as the nodes it draws, at two pixels a point.
+    for (const char* detail : {"all", "none"})
+        ASSERT_EQ(
+            runKetterly({"--export", q(dir.file(std::string(detail) + ".png")), "--columns", detail, q(db)})
+                .status,
+            0);
+    const QImage all(q(dir.file("all.png"))), none(q(dir.file("none.png")));
+    // The drawing reaches 100 points beyond the nodes on each side; orders is the first layer's
+    // tallest node, 114 high with every row.
+    EXPECT_EQ(all.height(), 2 * (114 + 180 + 92 + 200));
+    EXPECT_EQ(none.height(), 2 * (48 + 180 + 48 + 200));
 }
 
 TEST(CommandLine, AFolderOpensAsAModelsFolder) {

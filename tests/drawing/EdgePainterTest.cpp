@@ -108,7 +108,8 @@ TEST(OrthogonalPath, RoundsEveryBendOfARoutedSelfReference) {
     self.columns.push_back(parent);
     self.foreignKeys.push_back(
         {foreignKeyId("nodes", "parent_id", "nodes", "id"), "nodes", "parent_id", "nodes", "id"});
-    const auto edges = routeEdges(self.foreignKeys, {self}, LayoutDirection::topToBottom, 8);
+    const auto edges =
+        routeEdges(self.foreignKeys, {self}, LayoutDirection::topToBottom, TableDetail::all, 8);
     ASSERT_EQ(edges.size(), 1u);
     const auto& points = edges[0].waypoints;
     ASSERT_GE(points.size(), 4u);

@@ -58,8 +58,8 @@ struct RenderedNode {
 };
 
 RenderedNode render(const TableSchema& t, Appearance appearance, bool selected = false, NodeLift lift = {},
-                    int dpi = 96) {
-    const QRectF painted = tableNodePaintedRect(t, {0, 0}, lift).toAlignedRect();
+                    int dpi = 96, TableDetail detail = TableDetail::all) {
+    const QRectF painted = tableNodePaintedRect(t, detail, {0, 0}, lift).toAlignedRect();
     QImage image(painted.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
@@ -67,9 +67,9 @@ RenderedNode render(const TableSchema& t, Appearance appearance, bool selected =
     {
         QPainter painter(&image);
         painter.translate(-painted.topLeft());
-        paintTableNode(painter, t, {0, 0}, selected, appearance, lift);
+        paintTableNode(painter, t, detail, {0, 0}, selected, appearance, lift);
     }
-    const QRectF node = tableNodeRect(t, {0, 0});
+    const QRectF node = tableNodeRect(t, detail, {0, 0});
     return {image, node.topLeft() - painted.topLeft(), node.size()};
 }
 
@@ -104,6 +104,24 @@ std::string describe(const QColor& c) {
     return c.name().toStdString();
 }
 
+// The node painted selected and small into an SVG, as an export paints it.
+QString svgOf(const TableSchema& t, TableDetail detail) {
+    QBuffer buffer;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(400, 200));
+    {
+        QPainter painter(&generator);
+        painter.scale(0.2, 0.2); // small, but an export never draws bars for text
+        paintTableNode(painter, t, detail, {200, 100}, true, Appearance::light);
+    }
+    return QString::fromUtf8(buffer.data());
+}
+
+bool hasText(const QString& svg, const char* text) {
+    return svg.contains(QStringLiteral(">%1<").arg(QLatin1String(text)));
+}
+
 } // namespace
 
 TEST(TableNode, IsExactlyTheLayoutsNodeSize) {
@@ -118,11 +136,13 @@ TEST(TableNode, IsExactlyTheLayoutsNodeSize) {
         {table("t", {column(std::string(20, 'c'), "TEXT")}), {8 * 20 + 100, 70}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tableNodeRect(c.table, {500, 300}),
+        EXPECT_EQ(tableNodeRect(c.table, TableDetail::all, {500, 300}),
                   QRectF(QPointF(500, 300) - QPointF(c.size.width() / 2, c.size.height() / 2), c.size));
-        const QRectF painted = tableNodePaintedRect(c.table, {500, 300});
+        const QRectF painted = tableNodePaintedRect(c.table, TableDetail::all, {500, 300});
         const double margin = tableNodeShadowMargin();
-        EXPECT_EQ(painted, tableNodeRect(c.table, {500, 300}).adjusted(-margin, -margin, margin, margin));
+        EXPECT_EQ(
+            painted,
+            tableNodeRect(c.table, TableDetail::all, {500, 300}).adjusted(-margin, -margin, margin, margin));
     }
 }
 
@@ -347,17 +367,41 @@ TEST(TableNode, ExportKeepsTextAndSymbolsAsVectors) {
     TableSchema t =
         table("invoices", {column("id", "INTEGER", true, true), column("customer_id", "integer", true)});
     addKey(t, "customer_id", "customers");
-    QBuffer buffer;
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(QSize(400, 200));
-    {
-        QPainter painter(&generator);
-        painter.scale(0.2, 0.2); // small, but an export never draws bars for text
-        paintTableNode(painter, t, {200, 100}, true, Appearance::light);
-    }
-    const QString svg = QString::fromUtf8(buffer.data());
+    const QString svg = svgOf(t, TableDetail::all);
     for (const char* text : {"invoices", "id", "customer_id", "INTEGER", "PK", "FK", "NN"})
-        EXPECT_TRUE(svg.contains(QStringLiteral(">%1<").arg(QLatin1String(text)))) << text;
+        EXPECT_TRUE(hasText(svg, text)) << text;
     EXPECT_FALSE(svg.contains("<image"));
+}
+
+// Keys only: the key rows one after the other, the plain column between them left out; names
+// only: the header alone.
+TEST(TableNode, DrawsOnlyTheRowsTheDetailShows) {
+    TableSchema t = table("orders", {column("id", "INTEGER", true, true), column("note", "TEXT"),
+                                     column("customer_id", "INTEGER")});
+    addKey(t, "customer_id", "customers");
+    const Appearance light = Appearance::light;
+    const QColor fill = ui::tableFillColor(TableColor::green, light);
+    const QColor purpleTint =
+        over(ui::withOpacity(ui::namedColor(ui::NamedColor::purple, light), 0.05), fill);
+
+    const RenderedNode all = render(t, light, false, {}, 96, TableDetail::all);
+    const RenderedNode keys = render(t, light, false, {}, 96, TableDetail::keys);
+    EXPECT_EQ(keys.size, QSizeF(188, 32 + 2 * 22 + 16));
+    const double secondRow = 32 + 22 + 11;
+    EXPECT_PRED2(looksLike, all.at(3, secondRow), fill); // note
+    EXPECT_PRED2(looksLike, keys.at(3, secondRow), purpleTint) << describe(keys.at(3, secondRow));
+    EXPECT_PRED2(looksLike, keys.at(3, keys.size.height() - 4), fill);
+    const QString keySvg = svgOf(t, TableDetail::keys);
+    for (const char* text : {"orders", "id", "customer_id", "PK", "FK"})
+        EXPECT_TRUE(hasText(keySvg, text)) << text;
+    for (const char* text : {"note", "TEXT"})
+        EXPECT_FALSE(hasText(keySvg, text)) << text;
+
+    const RenderedNode names = render(t, light, false, {}, 96, TableDetail::none);
+    ASSERT_EQ(names.size, QSizeF(180, 48));
+    EXPECT_PRED2(looksLike, names.at(3, 32 + 11), fill); // the margin below the header, no tint
+    const QString nameSvg = svgOf(t, TableDetail::none);
+    EXPECT_TRUE(hasText(nameSvg, "orders"));
+    for (const char* text : {"id", "customer_id", "note", "PK"})
+        EXPECT_FALSE(hasText(nameSvg, text)) << text;
 }

@@ -88,7 +88,7 @@ TEST_F(DiagramExportTest, RasterFilesAreTwiceTheDrawingInPixelsOnTheAppearancesB
     for (const auto& c : cases) {
         SCOPED_TRACE(exportFormatText(c.format).toStdString() +
                      (c.appearance == Appearance::dark ? " dark" : " light"));
-        const ExportDrawing drawing(schema, c.appearance);
+        const ExportDrawing drawing(schema, TableDetail::all, c.appearance);
         const QString path = out("shop." + exportFormatExtension(c.format));
         ASSERT_TRUE(writeExportFile(drawing, c.format, path));
         QImageReader reader(path);
@@ -116,7 +116,7 @@ TEST_F(DiagramExportTest, RasterFilesAreTwiceTheDrawingInPixelsOnTheAppearancesB
 }
 
 TEST_F(DiagramExportTest, APdfIsOneVectorPageOfTheDrawingsSizeAndHoldsTheNames) {
-    const ExportDrawing drawing(load(), Appearance::light);
+    const ExportDrawing drawing(load(), TableDetail::all, Appearance::light);
     const QString path = out("shop.pdf");
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, path));
     const QString info = run("pdfinfo", {path});
@@ -132,7 +132,7 @@ TEST_F(DiagramExportTest, APdfIsOneVectorPageOfTheDrawingsSizeAndHoldsTheNames) 
 }
 
 TEST_F(DiagramExportTest, AnSvgParsesAndHoldsTheNames) {
-    const ExportDrawing drawing(load(), Appearance::dark);
+    const ExportDrawing drawing(load(), TableDetail::all, Appearance::dark);
     const QString path = out("shop.svg");
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::svg, path));
     QSvgRenderer renderer(path);
@@ -177,9 +177,11 @@ TEST_F(DiagramExportTest, NamesAndFormats) {
 
 TEST_F(DiagramExportTest, LinesAreRoutedTopToBottomWhateverTheWindowsDirection) {
     const DatabaseSchema schema = load(LayoutDirection::leftToRight);
-    const ExportDrawing drawing(schema, Appearance::light);
-    const auto topToBottom = routeEdges(schema.relationships, schema.tables, LayoutDirection::topToBottom, 8);
-    const auto leftToRight = routeEdges(schema.relationships, schema.tables, LayoutDirection::leftToRight, 8);
+    const ExportDrawing drawing(schema, TableDetail::all, Appearance::light);
+    const auto topToBottom =
+        routeEdges(schema.relationships, schema.tables, LayoutDirection::topToBottom, TableDetail::all, 8);
+    const auto leftToRight =
+        routeEdges(schema.relationships, schema.tables, LayoutDirection::leftToRight, TableDetail::all, 8);
     ASSERT_EQ(drawing.edges().size(), 2u);
     EXPECT_EQ(drawing.edges(), topToBottom);
     EXPECT_NE(drawing.edges(), leftToRight);
@@ -245,19 +247,20 @@ TEST_F(DiagramExportTest, EveryTableLiesInsideThePictureHoweverLargeTheFirstLaye
                                        [](const TableSchema& table) { return table.name == "towering"; });
     ASSERT_NE(towering, schema.tables.end());
     // The fixture's point: laid out, the nodes reach past both axes.
-    ASSERT_LT(towering->position.y - nodeSize(*towering).height / 2, -300);
+    ASSERT_LT(towering->position.y - nodeSize(*towering, TableDetail::all).height / 2, -300);
     const auto leftmost =
         std::min_element(schema.tables.begin(), schema.tables.end(), [](const auto& a, const auto& b) {
-            return a.position.x - nodeSize(a).width / 2 < b.position.x - nodeSize(b).width / 2;
+            return a.position.x - nodeSize(a, TableDetail::all).width / 2 <
+                   b.position.x - nodeSize(b, TableDetail::all).width / 2;
         });
-    ASSERT_LT(leftmost->position.x - nodeSize(*leftmost).width / 2, -150);
+    ASSERT_LT(leftmost->position.x - nodeSize(*leftmost, TableDetail::all).width / 2, -150);
 
-    const ExportDrawing drawing(schema, Appearance::light);
+    const ExportDrawing drawing(schema, TableDetail::all, Appearance::light);
     const QRectF page(QPointF(0, 0), drawing.size());
     // Where each table's header lies in the picture, in points.
     std::map<std::string, QRectF> headers;
     for (const TableSchema& table : schema.tables) {
-        const Size node = nodeSize(table);
+        const Size node = nodeSize(table, TableDetail::all);
         headers[table.name] = QRectF(table.position.x - node.width / 2, table.position.y - node.height / 2,
                                      node.width, nodeGeometry::headerHeight)
                                   .translated(-drawing.origin());
@@ -346,7 +349,8 @@ TEST_F(DiagramExportTest, FailedWritesSayWhyAndLeaveAnExistingFileAlone) {
     for (const auto& c : tooLarge) {
         DatabaseSchema large = schema;
         large.tables[0].position = {c.x, c.y};
-        auto refused = writeExportFile(ExportDrawing(large, Appearance::light), c.format, existing);
+        auto refused =
+            writeExportFile(ExportDrawing(large, TableDetail::all, Appearance::light), c.format, existing);
         ASSERT_FALSE(refused);
         EXPECT_TRUE(refused.error().message.contains(c.reason)) << refused.error().message.toStdString();
         EXPECT_EQ(test::readFile(existing.toStdString()), "the user's own file");
@@ -361,7 +365,7 @@ TEST_F(DiagramExportTest, FailedWritesSayWhyAndLeaveAnExistingFileAlone) {
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
         unwritable.push_back(locked + "/shop.png");
     }
-    const ExportDrawing drawing(schema, Appearance::light);
+    const ExportDrawing drawing(schema, TableDetail::all, Appearance::light);
     for (const QString& path : unwritable) {
         SCOPED_TRACE(path.toStdString());
         for (ExportFormat format : allExportFormats) {

@@ -153,7 +153,8 @@ TEST(EdgeRouter, ChoosesSidesAndBendsByRelativePosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto edges = routeEdges({makeKey("k", c.from.name, c.to.name)}, {c.from, c.to}, c.direction, 8);
+        const auto edges = routeEdges({makeKey("k", c.from.name, c.to.name)}, {c.from, c.to}, c.direction,
+                                      TableDetail::all, 8);
         ASSERT_EQ(edges.size(), 1u);
         EXPECT_EQ(edges[0].waypoints, c.expected);
     }
@@ -161,12 +162,12 @@ TEST(EdgeRouter, ChoosesSidesAndBendsByRelativePosition) {
 
 TEST(EdgeRouter, SelfReferenceIsAFixedLoopOnTheRightSide) {
     const TableSchema node = makeTable("Node", {100, 100}, 1);
-    ASSERT_EQ(nodeSize(node), (Size{180, 70}));
+    ASSERT_EQ(nodeSize(node, TableDetail::all), (Size{180, 70}));
     const std::vector<Point> loop = {{190, 89.5},  {230, 89.5},  {230, 59.5},  {270, 59.5},
                                      {270, 140.5}, {230, 140.5}, {230, 110.5}, {190, 110.5}};
     for (auto direction : allLayoutDirections) {
         // The key names the table in another letter case: still a self reference.
-        const auto edges = routeEdges({makeKey("k", "node", "NODE")}, {node}, direction, 8);
+        const auto edges = routeEdges({makeKey("k", "node", "NODE")}, {node}, direction, TableDetail::all, 8);
         ASSERT_EQ(edges.size(), 1u);
         EXPECT_EQ(edges[0].waypoints, loop);
     }
@@ -177,7 +178,7 @@ TEST(EdgeRouter, KeepsRelationshipOrderAndSkipsMissingTables) {
     const std::vector<ForeignKeyInfo> keys = {makeKey("1", "a", "b"), makeKey("2", "a", "missing"),
                                               makeKey("3", "gone", "b"), makeKey("4", "b", "a"),
                                               makeKey("5", "a", "b")};
-    const auto edges = routeEdges(keys, tables, topToBottom, 12.5);
+    const auto edges = routeEdges(keys, tables, topToBottom, TableDetail::all, 12.5);
     EXPECT_EQ(ids(edges), (std::vector<std::string>{"1", "4", "5"}));
     EXPECT_EQ(edges[0].relationship, keys[0]);
     EXPECT_EQ(edges[1].relationship, keys[3]);
@@ -187,8 +188,8 @@ TEST(EdgeRouter, KeepsRelationshipOrderAndSkipsMissingTables) {
     // Two keys between the same tables are told apart only by their id.
     EXPECT_EQ(edges[2].waypoints, edges[0].waypoints);
 
-    EXPECT_TRUE(routeEdges(keys, {}, topToBottom, 8).empty());
-    EXPECT_TRUE(routeEdges({}, tables, topToBottom, 8).empty());
+    EXPECT_TRUE(routeEdges(keys, {}, topToBottom, TableDetail::all, 8).empty());
+    EXPECT_TRUE(routeEdges({}, tables, topToBottom, TableDetail::all, 8).empty());
 }
 
 TEST(EdgeRouter, FindsTablesIgnoringAsciiCaseAndTheFirstOfEqualNamesWins) {
@@ -197,7 +198,7 @@ TEST(EdgeRouter, FindsTablesIgnoringAsciiCaseAndTheFirstOfEqualNamesWins) {
                                              makeTable("\xC3\x84pfel", {500, 400})};
     const auto edges = routeEdges({makeKey("1", "items", "orders"), makeKey("2", "ORDERS", "Orders"),
                                    makeKey("3", "Items", "\xC3\xA4pfel")}, // "äpfel": only ASCII letters fold
-                                  tables, topToBottom, 8);
+                                  tables, topToBottom, TableDetail::all, 8);
     ASSERT_EQ(ids(edges), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(edges[0].waypoints, (std::vector<Point>{{100, 376}, {100, 124}}));
     // Both names resolve to the first "Orders": a loop on that table, not a route to the second.

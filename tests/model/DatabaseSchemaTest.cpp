@@ -88,14 +88,21 @@ TEST(EnumerationTexts, RoundTripExactlyAndRejectEverythingElse) {
         EXPECT_EQ(fromText<ViewMode>(toText(mode)), mode);
     for (auto direction : allLayoutDirections)
         EXPECT_EQ(fromText<LayoutDirection>(toText(direction)), direction);
+    for (auto detail : allTableDetails)
+        EXPECT_EQ(fromText<TableDetail>(toText(detail)), detail);
 
     EXPECT_EQ(toText(ForeignKeyAction::setDefault), "SET DEFAULT");
     EXPECT_EQ(toText(ViewMode::data), "Data");
     EXPECT_EQ(toText(LayoutDirection::leftToRight), "Left to Right");
+    EXPECT_EQ(toText(TableDetail::all), "all");
+    EXPECT_EQ(toText(TableDetail::keys), "keys");
+    EXPECT_EQ(toText(TableDetail::none), "none");
     EXPECT_EQ(fromText<ForeignKeyAction>("no action"), std::nullopt);
     EXPECT_EQ(fromText<TableColor>("Pink"), std::nullopt);
     EXPECT_EQ(fromText<ViewMode>("erd"), std::nullopt);
     EXPECT_EQ(fromText<LayoutDirection>("topToBottom"), std::nullopt);
+    EXPECT_EQ(fromText<TableDetail>("Keys"), std::nullopt);
+    EXPECT_EQ(fromText<TableDetail>(""), std::nullopt);
 }
 
 TEST(DomainColours, LightAndDarkValues) {

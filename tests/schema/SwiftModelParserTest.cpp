@@ -364,7 +364,8 @@ std::string model(const std::string& name, const std::string& body = "    var na
 
 Expected<DatabaseSchema, ModelsFolderError> parseFolder(const std::string& path, std::uint64_t seed = 1) {
     LayoutRandom random(seed);
-    return SwiftModelParser().parseModelsFolder(path, LayoutDirection::topToBottom, 180, 60, random);
+    return SwiftModelParser().parseModelsFolder(path, LayoutDirection::topToBottom, TableDetail::all, 180, 60,
+                                                random);
 }
 
 } // namespace

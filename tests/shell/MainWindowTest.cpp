@@ -14,6 +14,7 @@
 #include "shell/TableDetailPane.h"
 #include "shell/WelcomeView.h"
 #include "support/TestDatabase.h"
+#include "support/TestSchema.h"
 #include "ui/Palette.h"
 #include "ui/SchemaTexts.h"
 
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -91,6 +93,17 @@ class MainWindowTest : public ::testing::Test {
     bool openFitted(const std::string& path) {
         QSignalSpy moved(&state, &AppState::panOffsetChanged);
         return open(path) && QTest::qWaitFor([&] { return !moved.isEmpty(); }, 10000);
+    }
+    // Writes the diagram to `target` through the export sheet in `format`; whether it was written.
+    bool exportThroughSheet(ExportFormat format, const QString& target) {
+        window.exportDiagram();
+        ExportSheetView* sheet = window.exportSheet();
+        if (!sheet)
+            return false;
+        sheet->formatButton(format)->click();
+        QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
+        sheet->writeExportFile(target);
+        return finished.wait(20000) && finished.last().first().toString().isEmpty();
     }
     // Waits until the canvas's animations (the view's travel, the nodes' moves) have ended.
     bool settled() {
@@ -341,6 +354,87 @@ TEST_F(MainWindowTest, ADirectionChangeLaysOutAgainAndEndsFittedAndResetGoesHome
     EXPECT_EQ(state.panOffset(), (Size{0, 0}));
 }
 
+// View > Table Detail: three exclusive items with shortcuts of their own. A choice lays the diagram
+// out again for the new node sizes and fits it, as a change of direction does, and the canvas and
+// the export take the new sizes.
+TEST_F(MainWindowTest, TableDetailChoosesWhatTheNodesShowAndLaysTheDiagramOutAgain) {
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(openFitted(shop()));
+
+    QAction* all = window.tableDetailItem(TableDetail::all);
+    QAction* keys = window.tableDetailItem(TableDetail::keys);
+    QAction* names = window.tableDetailItem(TableDetail::none);
+    auto* menu = qobject_cast<QMenu*>(all->parent());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "Table Detail");
+    QMenu* view = nullptr;
+    for (QAction* item : window.menuBar()->actions())
+        if (item->text() == "&View")
+            view = item->menu();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(menu->menuAction()));
+    EXPECT_EQ(menu->actions(), (QList<QAction*>{all, keys, names}));
+    EXPECT_EQ(all->text(), "All Columns");
+    EXPECT_EQ(keys->text(), "Keys Only");
+    EXPECT_EQ(names->text(), "Names Only");
+    EXPECT_TRUE(all->isChecked());
+    // Each item's shortcut is its own: no other action of the window answers to it.
+    for (QAction* item : {all, keys, names}) {
+        ASSERT_FALSE(item->shortcut().isEmpty()) << item->text().toStdString();
+        for (QAction* other : window.findChildren<QAction*>())
+            if (other != item)
+                EXPECT_FALSE(other->shortcuts().contains(item->shortcut()))
+                    << item->text().toStdString() << " and " << other->text().toStdString();
+    }
+
+    state.updateTablePosition("customers", 3000, 3000); // as a drag leaves it
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    keys->trigger();
+    EXPECT_EQ(state.tableDetail(), TableDetail::keys);
+    EXPECT_TRUE(keys->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_TRUE(state.tablePositions().empty());
+    ASSERT_TRUE(relaid.wait(10000));
+    ASSERT_TRUE(window.canvas()->viewSpring()); // fitted along the relayout's spring
+    EXPECT_EQ(*window.canvas()->viewSpring(), (ui::Spring{0.5, 0.8}));
+    ASSERT_TRUE(settled());
+    const double zoom = state.zoomLevel();
+    window.canvas()->fitToView(window.canvas()->size());
+    EXPECT_DOUBLE_EQ(state.zoomLevel(), zoom);
+
+    relaid.clear();
+    QTest::keySequence(&window, names->shortcut());
+    EXPECT_EQ(state.tableDetail(), TableDetail::none);
+    EXPECT_TRUE(names->isChecked());
+    ASSERT_TRUE(relaid.wait(10000));
+    ASSERT_TRUE(settled());
+
+    // orders is its 48-high header now: 20 points below its centre is on it, 40 points (inside
+    // the 114 high node of every row) is the background between the layers.
+    const Point orders = test::tableNamed(*state.schema(), "orders").position;
+    const auto viewPoint = [&](double dy) {
+        return (QPointF(orders.x, orders.y + dy) * window.canvas()->effectiveZoom() +
+                window.canvas()->effectiveOffset())
+            .toPoint();
+    };
+    QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, viewPoint(20));
+    ASSERT_TRUE(state.selectedTable());
+    EXPECT_EQ(state.selectedTable()->name, "orders");
+    QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, viewPoint(40));
+    EXPECT_FALSE(state.selectedTable());
+
+    // The picture is as large as the nodes drawn: the bounds and 50 points on every side.
+    const QString target = QString::fromStdString(dir.file("names.png"));
+    ASSERT_TRUE(exportThroughSheet(ExportFormat::png, target));
+    const Rect bounds = diagramBounds(state.displayedTables(), TableDetail::none);
+    EXPECT_EQ(QImage(target).height(), 2 * (bounds.height + 100));
+    EXPECT_EQ(bounds.height, 3 * 48 + 2 * 180 + 100);
+}
+
 TEST_F(MainWindowTest, TheFilterFindsTablesByNameOrColumnAndEnterRevealsTheTable) {
     window.resize(1000, 700);
     window.show();
@@ -581,15 +675,8 @@ TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     ASSERT_GT(std::abs(laidOut("customers").x - dropped.x), 500);
     state.updateTablePosition("customers", dropped.x, dropped.y);
 
-    window.exportDiagram();
-    ExportSheetView* sheet = window.exportSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->formatButton(ExportFormat::pdf)->click();
-    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
     const QString target = QString::fromStdString(dir.file("dragged.pdf"));
-    sheet->writeExportFile(target);
-    ASSERT_TRUE(finished.wait(20000));
-    ASSERT_TRUE(finished.last().first().toString().isEmpty());
+    ASSERT_TRUE(exportThroughSheet(ExportFormat::pdf, target));
 
     // The header names' places on the page, read back by poppler.
     QProcess words;
@@ -605,7 +692,7 @@ TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     };
     // The names sit alike in their headers, so they lie as far apart as the nodes' top-left corners.
     const auto corner = [&](const std::string& id, Point centre) {
-        const Size size = nodeSize(table(id));
+        const Size size = nodeSize(table(id), TableDetail::all);
         return QPointF(centre.x - size.width / 2, centre.y - size.height / 2);
     };
     const QPointF expected = corner("customers", dropped) - corner("orders", orders);
