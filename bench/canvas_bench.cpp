@@ -1,10 +1,11 @@
 // Painting the canvas of a 1,000-table diagram (1,500 relationships) in a 1600 × 1000 view,
-// fitted and at zoom 1: a full repaint (each iteration pans by one point, so background, grid,
-// edges and nodes are all drawn again; node pictures come from their cache), a repaint of an
-// unchanged view, and one step of a table drag (route every edge, repaint). Offscreen platform;
+// fitted (zoom 0.1, the overview form) and at zoom 1: a full repaint (each iteration pans by one
+// point, so background, grid, edges and nodes are all drawn again; node pictures come from their
+// cache), a repaint of an unchanged view, the frame after a filter keystroke, and one step of a
+// table drag (route every edge, repaint). Offscreen platform;
 // each repaint renders the widget into an image of its size.
 
-#include "GeneratedDatabase.h"
+#include "OpenedDatabase.h"
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 
@@ -104,24 +105,32 @@ void dragBenchmark(benchmark::State& state, bool fitted) {
     fixture->send(QEvent::MouseButtonRelease, start + QPointF(20, 0), Qt::NoButton);
 }
 
+// The frame after a keystroke in the sidebar's filter: "name" (a column of every table, so every
+// node is drawn again with that row marked) and back to no filter, in turn. The marked pictures
+// are made on the first keystroke and kept; the first repaint is printed apart.
+void filterBenchmark(benchmark::State& state, bool fitted) {
+    fitted ? fixture->fit() : fixture->zoomOne();
+    fixture->state.setTableFilter("");
+    fixture->repaint();
+    bool filtering = false;
+    for (auto _ : state) {
+        filtering = !filtering;
+        fixture->state.setTableFilter(filtering ? "name" : "");
+        fixture->repaint();
+    }
+    fixture->state.setTableFilter("");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const std::string path = (dir.path() + "/diagram.db").toStdString();
-    bench::writeGeneratedDatabase(path, tableCount);
-
     Fixture local;
     fixture = &local;
-    QSignalSpy finished(&local.state, &AppState::openFinished);
-    local.state.setLayoutSeed(7);
-    local.state.openDatabase(QString::fromStdString(path));
-    if (!finished.wait(120000) || !finished.first().first().toBool()) {
-        std::fprintf(stderr, "canvas_bench: the generated database did not open\n");
+    if (!bench::openGeneratedDatabase(local.state, dir, tableCount, 120, "canvas_bench"))
         return 1;
-    }
     local.canvas.resize(viewSize);
     local.canvas.show();
     QApplication::processEvents();
@@ -146,6 +155,24 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("RepaintUnchanged/zoom1", unchangedBenchmark, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    {
+        // The first frame with the filter: every marked picture is made.
+        local.fit();
+        local.repaint();
+        local.state.setTableFilter("name");
+        const auto start = std::chrono::steady_clock::now();
+        local.repaint();
+        std::printf(
+            "first repaint, fitted, after the filter's first keystroke: %.1f ms\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        local.state.setTableFilter("");
+    }
+    benchmark::RegisterBenchmark("FilterKeystroke/fitted", filterBenchmark, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("FilterKeystroke/zoom1", filterBenchmark, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("DragStep/fitted", dragBenchmark, true)

@@ -3,6 +3,7 @@
 #   scripts/deps.sh          what the program's build needs (scripts/run)
 #   scripts/deps.sh --test   that, and what the tests and benchmarks need (scripts/test)
 #   scripts/deps.sh --fuzz   that, and clang with its fuzzer runtime (scripts/fuzz)
+#   scripts/deps.sh --legibility  that, and a virtual X server, xwd and tesseract (tools/legibility.py)
 set -euo pipefail
 
 packages=(
@@ -19,8 +20,10 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils desktop-file-utils time)
 elif [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
+elif [ "${1:-}" = "--legibility" ]; then
+  packages+=(xvfb xauth x11-apps tesseract-ocr tesseract-ocr-eng)
 elif [ -n "${1:-}" ]; then
-  echo "usage: scripts/deps.sh [--test | --fuzz]" >&2
+  echo "usage: scripts/deps.sh [--test | --fuzz | --legibility]" >&2
   exit 2
 fi
 
