@@ -4,7 +4,7 @@
 // unchanged view, and one step of a table drag (route every edge, repaint). Offscreen platform;
 // each repaint renders the widget into an image of its size.
 
-#include "GeneratedDatabase.h"
+#include "GeneratedDiagram.h"
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 
@@ -33,12 +33,7 @@ struct Fixture {
     void fit() { canvas.fitToView(QSizeF(viewSize)); }
 
     // Zoom 1 with the diagram's middle table in the middle of the view.
-    void zoomOne() {
-        const auto tables = canvas.displayedTables();
-        const Point middle = tables[tables.size() / 2].position;
-        state.setZoomLevel(1);
-        state.setPanOffset({viewSize.width() / 2.0 - middle.x, viewSize.height() / 2.0 - middle.y});
-    }
+    void zoomOne() { bench::centreMiddleTable(state, canvas.displayedTables(), viewSize); }
 
     void repaint() { canvas.render(&image); }
 
@@ -110,15 +105,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const std::string path = (dir.path() + "/diagram.db").toStdString();
-    bench::writeGeneratedDatabase(path, tableCount);
-
     Fixture local;
     fixture = &local;
-    QSignalSpy finished(&local.state, &AppState::openFinished);
-    local.state.setLayoutSeed(7);
-    local.state.openDatabase(QString::fromStdString(path));
-    if (!finished.wait(120000) || !finished.first().first().toBool()) {
+    if (!bench::openGeneratedDiagram(local.state, dir, tableCount, 120000)) {
         std::fprintf(stderr, "canvas_bench: the generated database did not open\n");
         return 1;
     }

@@ -160,7 +160,6 @@ QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
     controls_->setZoomLevel(state_.zoomLevel());
     area->installEventFilter(this);
     controls_->installEventFilter(this);
-    minimap_->installEventFilter(this);
 
     connect(controls_, &ZoomControlsView::zoomRequested, canvas_,
             [this](double zoom, double response, double damping) {
@@ -514,8 +513,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool controlsChanged = event->type() == QEvent::LayoutRequest && watched == controls_;
     if (areaResized || controlsChanged)
         placeZoomControls();
-    // The minimap takes the shape of the drawing, and leaves the controls their room.
-    const bool minimapChanged = event->type() == QEvent::LayoutRequest && watched == minimap_;
+    // The minimap takes the shape of the drawing (its new size hint asks the area for a layout), and
+    // leaves the controls their room.
+    const bool minimapChanged =
+        event->type() == QEvent::LayoutRequest && minimap_ && watched == minimap_->parent();
     if (areaResized || controlsChanged || minimapChanged)
         placeMinimap();
     // The tool bar laid its widgets out again: the window resized, or Export came or went.

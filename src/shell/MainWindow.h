@@ -1,7 +1,7 @@
 #pragma once
 
 // The application's one window. With no document it shows the welcome screen; with one, the
-// table list beside the diagram (canvas, zoom controls, status bar) and the detail pane of the
+// table list beside the diagram (canvas, zoom controls, minimap, status bar) and the detail pane of the
 // selected table. The toolbar opens databases and models folders and names the open document;
 // files and folders may be dropped anywhere on it; a veil covers it while a document loads and an
 // alert reports a failed open. It holds almost no state: everything lives in AppState.

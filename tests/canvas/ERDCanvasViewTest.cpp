@@ -4,6 +4,7 @@
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/ZoomControlsView.h"
 #include "drawing/TableNodePainter.h"
+#include "support/PlacedTables.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
 
@@ -55,23 +56,9 @@ class CanvasTest : public ::testing::Test {
 
     // Places a table where a case needs it (as if dragged there) and waits until it is shown there.
     void place(const std::string& name, double x, double y) {
-        state.updateTablePosition(name, x, y);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& shown : canvas.displayedTables())
-                    if (shown.name == name)
-                        return shown.position == Point{x, y};
-                return false;
-            },
-            5000));
+        ASSERT_TRUE(test::placeTable(state, canvas, name, x, y));
     }
-
-    const TableSchema& table(const std::string& name) const {
-        for (const auto& t : state.schema()->tables)
-            if (t.name == name)
-                return t;
-        throw std::runtime_error("no table " + name);
-    }
+    const TableSchema& table(const std::string& name) const { return test::tableNamed(state, name); }
 
     // The view point of a diagram point.
     QPoint view(double x, double y) const {

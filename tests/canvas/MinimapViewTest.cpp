@@ -4,6 +4,7 @@
 #include "canvas/ERDCanvasView.h"
 #include "drawing/TableNodePainter.h"
 #include "support/Appearances.h"
+#include "support/PlacedTables.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
 
@@ -48,23 +49,9 @@ class MinimapTest : public ::testing::Test {
     }
 
     void place(const std::string& name, double x, double y) {
-        state.updateTablePosition(name, x, y);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& shown : canvas.displayedTables())
-                    if (shown.name == name)
-                        return shown.position == Point{x, y};
-                return false;
-            },
-            5000));
+        ASSERT_TRUE(test::placeTable(state, canvas, name, x, y));
     }
-
-    const TableSchema& table(const std::string& name) const {
-        for (const auto& t : state.schema()->tables)
-            if (t.name == name)
-                return t;
-        throw std::runtime_error("no table " + name);
-    }
+    const TableSchema& table(const std::string& name) const { return test::tableNamed(state, name); }
 
     // The minimap's scale and where a diagram point lies on it: the drawing fitted into the
     // minimap less 6 points of padding on every side, centred.

@@ -532,6 +532,19 @@ TEST_F(MainWindowTest, ShowMinimapTogglesTheMinimapAndTheNextWindowRemembersIt) 
     EXPECT_EQ(minimap->geometry().bottom() + 1 + 16, area->height());
     EXPECT_EQ(minimap->size(), minimap->sizeHint());
     EXPECT_FALSE(minimap->geometry().intersects(window.zoomControls()->geometry()));
+    // A drawing of another shape: the minimap takes its new size, in the same corner, narrowed to
+    // leave 16 points on either side of the zoom controls.
+    const QSize before = minimap->size();
+    state.updateTablePosition("customers", 3000, 0);
+    const auto room = [&] { return area->width() - window.zoomControls()->width() - 3 * 16; };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QSize hint = minimap->sizeHint();
+            return hint != before && minimap->size() == QSize(std::min(hint.width(), room()), hint.height());
+        },
+        2000));
+    EXPECT_EQ(minimap->geometry().left(), 16);
+    EXPECT_EQ(minimap->geometry().bottom() + 1 + 16, area->height());
 
     item->trigger();
     EXPECT_FALSE(item->isChecked());
