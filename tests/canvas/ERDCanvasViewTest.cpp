@@ -35,13 +35,7 @@ bool near(double a, double b) {
 class CanvasTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::runSql(dir.file("shop.db"), "CREATE TABLE customers(id INTEGER PRIMARY KEY);"
-                                          "CREATE TABLE orders(cid INTEGER REFERENCES customers(id));"
-                                          "CREATE TABLE notes(body TEXT);");
-        QSignalSpy finished(&state, &AppState::openFinished);
-        state.setLayoutSeed(1);
-        state.openDatabase(QString::fromStdString(dir.file("shop.db")));
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(test::openThreeTables(state, dir));
         canvas.resize(1160, 660);
         // The first fit after the canvas comes on screen moves the view from where the open left
         // it (the diagram's origin in the corner) to frame the diagram. Once it has run, every

@@ -25,13 +25,7 @@ using ketterly::test::TempDir;
 class MinimapTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::runSql(dir.file("shop.db"), "CREATE TABLE customers(id INTEGER PRIMARY KEY);"
-                                          "CREATE TABLE orders(cid INTEGER REFERENCES customers(id));"
-                                          "CREATE TABLE notes(body TEXT);");
-        QSignalSpy finished(&state, &AppState::openFinished);
-        state.setLayoutSeed(1);
-        state.openDatabase(QString::fromStdString(dir.file("shop.db")));
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(test::openThreeTables(state, dir));
         // Placed before the canvas first shows, the tables jump to their places rather than glide.
         place("customers", 0, 0);
         place("orders", 2000, 1000);
