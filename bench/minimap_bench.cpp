@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
         const std::string view = fitted ? "fitted" : "zoom1";
         registered.push_back(
             benchmark::RegisterBenchmark(("MinimapPan/" + view).c_str(), minimapPanBenchmark, fitted));
-        registered.push_back(benchmark::RegisterBenchmark(("PanFrame/" + view).c_str(), panFrameBenchmark, fitted));
+        registered.push_back(
+            benchmark::RegisterBenchmark(("PanFrame/" + view).c_str(), panFrameBenchmark, fitted));
     }
     registered.push_back(benchmark::RegisterBenchmark("MinimapPicture", minimapPictureBenchmark));
     for (benchmark::internal::Benchmark* entry : registered)
