@@ -5,7 +5,7 @@
 // table drag (route every edge, repaint). Offscreen platform;
 // each repaint renders the widget into an image of its size.
 
-#include "OpenedDatabase.h"
+#include "GeneratedDiagram.h"
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 
@@ -34,12 +34,7 @@ struct Fixture {
     void fit() { canvas.fitToView(QSizeF(viewSize)); }
 
     // Zoom 1 with the diagram's middle table in the middle of the view.
-    void zoomOne() {
-        const auto tables = canvas.displayedTables();
-        const Point middle = tables[tables.size() / 2].position;
-        state.setZoomLevel(1);
-        state.setPanOffset({viewSize.width() / 2.0 - middle.x, viewSize.height() / 2.0 - middle.y});
-    }
+    void zoomOne() { bench::centreMiddleTable(state, canvas.displayedTables(), viewSize); }
 
     void repaint() { canvas.render(&image); }
 
@@ -129,8 +124,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     Fixture local;
     fixture = &local;
-    if (!bench::openGeneratedDatabase(local.state, dir, tableCount, 120, "canvas_bench"))
+    if (!bench::openGeneratedDiagram(local.state, dir, tableCount, 120000)) {
+        std::fprintf(stderr, "canvas_bench: the generated database did not open\n");
         return 1;
+    }
     local.canvas.resize(viewSize);
     local.canvas.show();
     QApplication::processEvents();

@@ -5,7 +5,7 @@
 // part that every table holds through its columns (10,000 rows a line taller), and a text found
 // nowhere. Each iteration types the text's last character or erases it, in turn. Offscreen.
 
-#include "OpenedDatabase.h"
+#include "GeneratedDiagram.h"
 #include "app/AppState.h"
 #include "shell/SidebarView.h"
 
@@ -52,8 +52,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     AppState state;
-    if (!bench::openGeneratedDatabase(state, dir, tableCount, 600, "filter_bench"))
+    if (!bench::openGeneratedDiagram(state, dir, tableCount, 600000)) {
+        std::fprintf(stderr, "filter_bench: the generated database did not open\n");
         return 1;
+    }
     SidebarView view(state);
     sidebar = &view;
     view.resize(240, 900);

@@ -74,6 +74,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    QApplication::setOrganizationName("Ketterly"); // the settings: ~/.config/Ketterly/Ketterly.conf
     QApplication::setApplicationName("Ketterly");
     QApplication::setApplicationVersion(KETTERLY_VERSION);
     QApplication::setDesktopFileName("ketterly");

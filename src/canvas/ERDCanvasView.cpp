@@ -448,6 +448,7 @@ void ERDCanvasView::mouseMoveEvent(QMouseEvent* event) {
             setCursor(Qt::ClosedHandCursor);
         }
         viewport_.setPanDrag(QSizeF(translation.x(), translation.y()));
+        emit liveViewChanged();
         break;
     case Gesture::marquee:
         if (!gestureStarted_ && distance < marqueeThreshold)
@@ -571,10 +572,12 @@ bool ERDCanvasView::event(QEvent* event) {
         break;
     case Qt::ZoomNativeGesture:
         viewport_.pinch(gesture->value());
+        emit liveViewChanged();
         update();
         break;
     case Qt::EndNativeGesture:
         viewport_.endPinch();
+        emit liveViewChanged();
         update();
         break;
     default:

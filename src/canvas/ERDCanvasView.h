@@ -101,6 +101,9 @@ class ERDCanvasView : public QWidget {
 
   signals:
     void marqueeZoomActiveChanged(bool active);
+    // The view moved by a gesture in progress (a pan drag, a pinch), which AppState learns of only
+    // at its end.
+    void liveViewChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
+#include "canvas/MinimapView.h"
 #include "canvas/ZoomControlsView.h"
 #include "data/views/DataViewerView.h"
 #include "shell/ExportSheetView.h"
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -38,6 +40,7 @@ namespace ketterly {
 namespace {
 
 constexpr double resetResponse = 0.3, resetDamping = 0.825;
+const QString showMinimapKey = QStringLiteral("view/showMinimap");
 
 // An open panel leaves the window usable: QDialog::open() would make it window-modal, and Ctrl+O or
 // the Open menu would then do nothing until it closed.
@@ -146,10 +149,13 @@ QWidget* MainWindow::makeDocumentView() {
     return split;
 }
 
-// The canvas with the zoom controls floating 16 points in from its bottom-right corner.
+// The canvas with the zoom controls floating 16 points in from its bottom-right corner, and the
+// minimap as far in from its bottom-left one.
 QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
     auto* area = new QWidget(parent);
     canvas_ = new ERDCanvasView(state_, area);
+    minimap_ = new MinimapView(state_, *canvas_, area);
+    minimap_->setWanted(QSettings().value(showMinimapKey, true).toBool());
     controls_ = new ZoomControlsView(area);
     controls_->setZoomLevel(state_.zoomLevel());
     area->installEventFilter(this);
@@ -376,6 +382,16 @@ void MainWindow::makeMenus() {
         tableDetailItems_.push_back(item);
     }
     tableDetailItem(state_.tableDetail())->setChecked(true);
+
+    // The overview in the canvas's corner, on unless the user turned it off.
+    view->addSeparator();
+    showMinimapItem_ = view->addAction(tr("Show Minimap"));
+    showMinimapItem_->setCheckable(true);
+    showMinimapItem_->setChecked(minimap_->isWanted());
+    connect(showMinimapItem_, &QAction::toggled, this, [this](bool shown) {
+        minimap_->setWanted(shown);
+        QSettings().setValue(showMinimapKey, shown);
+    });
     showExportAction();
 }
 
@@ -497,6 +513,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool controlsChanged = event->type() == QEvent::LayoutRequest && watched == controls_;
     if (areaResized || controlsChanged)
         placeZoomControls();
+    // The minimap takes the shape of the drawing (its new size hint asks the area for a layout), and
+    // leaves the controls their room.
+    const bool minimapChanged =
+        event->type() == QEvent::LayoutRequest && minimap_ && watched == minimap_->parent();
+    if (areaResized || controlsChanged || minimapChanged)
+        placeMinimap();
     // The tool bar laid its widgets out again: the window resized, or Export came or went.
     if (viewModePicker_ && watched == viewModePicker_->parent() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
@@ -512,6 +534,17 @@ void MainWindow::placeZoomControls() {
     controls_->setGeometry(area->width() - size.width() - controlsInset,
                            area->height() - size.height() - controlsInset, size.width(), size.height());
     controls_->raise();
+}
+
+// Its preferred size, made smaller when the area leaves less room beside the zoom controls.
+void MainWindow::placeMinimap() {
+    auto* area = static_cast<QWidget*>(minimap_->parent());
+    const QSize wanted = minimap_->sizeHint();
+    const int width = std::min(wanted.width(), area->width() - controls_->width() - 3 * controlsInset);
+    const int height = std::min(wanted.height(), area->height() - 2 * controlsInset);
+    minimap_->setGeometry(controlsInset, area->height() - std::max(0, height) - controlsInset,
+                          std::max(0, width), std::max(0, height));
+    minimap_->raise();
 }
 
 } // namespace ketterly

@@ -1,7 +1,7 @@
 #pragma once
 
 // The application's one window. With no document it shows the welcome screen; with one, the
-// table list beside the diagram (canvas, zoom controls, status bar) and the detail pane of the
+// table list beside the diagram (canvas, zoom controls, minimap, status bar) and the detail pane of the
 // selected table. The toolbar opens databases and models folders and names the open document;
 // files and folders may be dropped anywhere on it; a veil covers it while a document loads and an
 // alert reports a failed open. It holds almost no state: everything lives in AppState.
@@ -26,6 +26,7 @@ class DataViewerView;
 class ERDCanvasView;
 class ExportSheetView;
 class LoadingOverlay;
+class MinimapView;
 class SidebarView;
 class SourceIndicator;
 class StatusBarView;
@@ -40,6 +41,9 @@ class MainWindow : public QMainWindow {
 
     ERDCanvasView* canvas() const { return canvas_; }
     ZoomControlsView* zoomControls() const { return controls_; }
+    MinimapView* minimap() const { return minimap_; }
+    // View › Show Minimap: whether the minimap may show; the choice is kept in the settings.
+    QAction* showMinimapItem() const { return showMinimapItem_; }
     SidebarView* sidebar() const { return sidebar_; }
     StatusBarView* statusBarView() const { return statusBar_; }
     WelcomeView* welcome() const { return welcome_; }
@@ -90,6 +94,7 @@ class MainWindow : public QMainWindow {
     void directionChanged();
     void showTableDetail();
     void placeZoomControls();
+    void placeMinimap();
     void applyAppearance();
     void showExportAction();
     void showViewMode();
@@ -104,6 +109,8 @@ class MainWindow : public QMainWindow {
     QSplitter* detailSplit_ = nullptr;
     ERDCanvasView* canvas_ = nullptr;
     ZoomControlsView* controls_ = nullptr;
+    MinimapView* minimap_ = nullptr;
+    QAction* showMinimapItem_ = nullptr;
     StatusBarView* statusBar_ = nullptr;
     TableDetailPane* detailPane_ = nullptr;
     LoadingOverlay* overlay_ = nullptr;

@@ -4,6 +4,7 @@
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/ZoomControlsView.h"
 #include "drawing/TableNodePainter.h"
+#include "support/PlacedTables.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
 
@@ -34,13 +35,7 @@ bool near(double a, double b) {
 class CanvasTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::runSql(dir.file("shop.db"), "CREATE TABLE customers(id INTEGER PRIMARY KEY);"
-                                          "CREATE TABLE orders(cid INTEGER REFERENCES customers(id));"
-                                          "CREATE TABLE notes(body TEXT);");
-        QSignalSpy finished(&state, &AppState::openFinished);
-        state.setLayoutSeed(1);
-        state.openDatabase(QString::fromStdString(dir.file("shop.db")));
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(test::openThreeTables(state, dir));
         canvas.resize(1160, 660);
         // The first fit after the canvas comes on screen moves the view from where the open left
         // it (the diagram's origin in the corner) to frame the diagram. Once it has run, every
@@ -55,23 +50,9 @@ class CanvasTest : public ::testing::Test {
 
     // Places a table where a case needs it (as if dragged there) and waits until it is shown there.
     void place(const std::string& name, double x, double y) {
-        state.updateTablePosition(name, x, y);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const auto& shown : canvas.displayedTables())
-                    if (shown.name == name)
-                        return shown.position == Point{x, y};
-                return false;
-            },
-            5000));
+        ASSERT_TRUE(test::placeTable(state, canvas, name, x, y));
     }
-
-    const TableSchema& table(const std::string& name) const {
-        for (const auto& t : state.schema()->tables)
-            if (t.name == name)
-                return t;
-        throw std::runtime_error("no table " + name);
-    }
+    const TableSchema& table(const std::string& name) const { return test::tableNamed(state, name); }
 
     // The view point of a diagram point.
     QPoint view(double x, double y) const {

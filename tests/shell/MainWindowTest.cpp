@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
+#include "canvas/MinimapView.h"
 #include "canvas/ZoomControlsView.h"
 #include "data/views/DataGridView.h"
 #include "data/views/DataViewerView.h"
@@ -37,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -385,10 +387,12 @@ TEST_F(MainWindowTest, TableDetailChoosesWhatTheNodesShowAndLaysTheDiagramOutAga
     // Each item's shortcut is its own: no other action of the window answers to it.
     for (QAction* item : {all, keys, names}) {
         ASSERT_FALSE(item->shortcut().isEmpty()) << item->text().toStdString();
-        for (QAction* other : window.findChildren<QAction*>())
-            if (other != item)
+        for (QAction* other : window.findChildren<QAction*>()) {
+            if (other != item) {
                 EXPECT_FALSE(other->shortcuts().contains(item->shortcut()))
                     << item->text().toStdString() << " and " << other->text().toStdString();
+            }
+        }
     }
 
     state.updateTablePosition("customers", 3000, 3000); // as a drag leaves it
@@ -500,6 +504,67 @@ TEST_F(MainWindowTest, TheZoomControlsKeepToTheCanvasCornerWhenTheyGrow) {
             button->click();
     ASSERT_TRUE(window.canvas()->isMarqueeZoomActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return controls->width() > narrow && cornered(); }, 2000)); // "Select"
+}
+
+// View › Show Minimap, on at first: the minimap shows 16 points in from the canvas's bottom-left
+// corner while the diagram does not fit the view, and the choice holds for the next window.
+TEST_F(MainWindowTest, ShowMinimapTogglesTheMinimapAndTheNextWindowRemembersIt) {
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(openFitted(shop()));
+    ASSERT_TRUE(settled());
+    MinimapView* minimap = window.minimap();
+    QAction* item = window.showMinimapItem();
+    QMenu* view = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->text() == "&View")
+            view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(item));
+    EXPECT_EQ(item->text(), "Show Minimap");
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(minimap->isVisible()) << "fitted, every table is in view";
+
+    state.setZoomLevel(3);
+    ASSERT_TRUE(minimap->isVisible());
+    const QWidget* area = minimap->parentWidget();
+    EXPECT_EQ(minimap->geometry().left(), 16);
+    EXPECT_EQ(minimap->geometry().bottom() + 1 + 16, area->height());
+    EXPECT_EQ(minimap->size(), minimap->sizeHint());
+    EXPECT_FALSE(minimap->geometry().intersects(window.zoomControls()->geometry()));
+    // A drawing of another shape: the minimap takes its new size, in the same corner, narrowed to
+    // leave 16 points on either side of the zoom controls.
+    const QSize before = minimap->size();
+    state.updateTablePosition("customers", 3000, 0);
+    const auto room = [&] { return area->width() - window.zoomControls()->width() - 3 * 16; };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QSize hint = minimap->sizeHint();
+            return hint != before && minimap->size() == QSize(std::min(hint.width(), room()), hint.height());
+        },
+        2000));
+    EXPECT_EQ(minimap->geometry().left(), 16);
+    EXPECT_EQ(minimap->geometry().bottom() + 1 + 16, area->height());
+
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(minimap->isVisible());
+    {
+        AppState otherState;
+        MainWindow next(otherState);
+        EXPECT_FALSE(next.showMinimapItem()->isChecked());
+        EXPECT_FALSE(next.minimap()->isWanted());
+        next.showMinimapItem()->trigger();
+        EXPECT_TRUE(next.minimap()->isWanted());
+    }
+    AppState thirdState;
+    MainWindow third(thirdState);
+    EXPECT_TRUE(third.showMinimapItem()->isChecked());
+
+    item->trigger();
+    EXPECT_TRUE(minimap->isVisible());
 }
 
 TEST_F(MainWindowTest, TheOpenMenuOffersBothKindsOfDocument) {

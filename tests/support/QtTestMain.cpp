@@ -14,6 +14,7 @@ using Application = QApplication;
 using Application = QCoreApplication;
 #endif
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,7 +50,15 @@ bool pinFonts() {
 int main(int argc, char** argv) {
     // Test discovery runs this binary too, outside ctest's environment: never ask for a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // What the suites remember (QSettings) goes to a private directory of this process, removed
+    // at its end: never into the user's settings, and never seen by a suite running beside it.
+    QTemporaryDir settings;
+    if (!settings.isValid())
+        return 1;
+    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
     Application app(argc, argv);
+    Application::setOrganizationName(QStringLiteral("Ketterly Tests"));
+    Application::setApplicationName(QStringLiteral("Ketterly Tests"));
 #ifdef KETTERLY_TEST_WIDGETS
     if (!pinFonts())
         return 1;
