@@ -13,15 +13,20 @@
 
 namespace ketterly::bench {
 
-// Writes a database of `tables` tables into `dir` and opens it in `state`, waiting up to
-// `timeoutMs` for the load and layout. Returns whether it opened.
-inline bool openGeneratedDiagram(AppState& state, const QTemporaryDir& dir, int tables, int timeoutMs) {
-    const std::string path = (dir.path() + "/diagram.db").toStdString();
-    writeGeneratedDatabase(path, tables);
+// Opens the database at `path` in `state` (layout seed 7), waiting up to `timeoutMs` for the load
+// and layout. Returns whether it opened.
+inline bool openDiagram(AppState& state, const std::string& path, int timeoutMs) {
     QSignalSpy finished(&state, &AppState::openFinished);
     state.setLayoutSeed(7);
     state.openDatabase(QString::fromStdString(path));
     return finished.wait(timeoutMs) && finished.first().first().toBool();
+}
+
+// Writes a database of `tables` tables into `dir` and opens it in `state`.
+inline bool openGeneratedDiagram(AppState& state, const QTemporaryDir& dir, int tables, int timeoutMs) {
+    const std::string path = (dir.path() + "/diagram.db").toStdString();
+    writeGeneratedDatabase(path, tables);
+    return openDiagram(state, path, timeoutMs);
 }
 
 // Zoom 1 with the diagram's middle table in the middle of a view of `size`.

@@ -124,8 +124,12 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     Fixture local;
     fixture = &local;
-    if (!bench::openGeneratedDiagram(local.state, dir, tableCount, 120000)) {
-        std::fprintf(stderr, "canvas_bench: the generated database did not open\n");
+    // KETTERLY_BENCH_DATABASE names another database to paint instead of the generated one.
+    const char* other = std::getenv("KETTERLY_BENCH_DATABASE");
+    const bool opened = other ? bench::openDiagram(local.state, other, 600000)
+                              : bench::openGeneratedDiagram(local.state, dir, tableCount, 120000);
+    if (!opened) {
+        std::fprintf(stderr, "canvas_bench: the database did not open\n");
         return 1;
     }
     local.canvas.resize(viewSize);

@@ -62,7 +62,7 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     nodeCache_.setMaxCost(nodeCacheKilobytes);
 
     connect(&motion_, &canvas::NodeMotion::moved, this, [this] {
-        stillLayer_.invalidate();
+        tablesMoved();
         update();
     });
     connect(&marquee_, &canvas::MarqueeOverlay::changed, this, qOverload<>(&QWidget::update));
@@ -98,12 +98,16 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     // Nodes of another size: every kept picture is out of date.
     connect(&state_, &AppState::tableDetailChanged, this, [this] {
         nodeCache_.clear();
-        stillLayer_.invalidate();
+        tablesMoved();
         update();
     });
-    for (auto signal :
-         {&AppState::selectedTableChanged, &AppState::zoomLevelChanged, &AppState::panOffsetChanged,
-          &AppState::layoutDirectionChanged, &AppState::tableMatchesChanged})
+    // The edges leave their tables on other sides.
+    connect(&state_, &AppState::layoutDirectionChanged, this, [this] {
+        tablesMoved();
+        update();
+    });
+    for (auto signal : {&AppState::selectedTableChanged, &AppState::zoomLevelChanged,
+                        &AppState::panOffsetChanged, &AppState::tableMatchesChanged})
         connect(&state_, signal, this, qOverload<>(&QWidget::update));
     schemaChanged();
 }
@@ -119,28 +123,58 @@ std::map<std::string, Point> ERDCanvasView::targetPositions() const {
 }
 
 std::vector<TableSchema> ERDCanvasView::displayedTables() const {
-    std::vector<TableSchema> tables;
-    const auto& schema = state_.schema();
-    if (!schema)
-        return tables;
-    tables = schema->tables;
+    return shown().tables;
+}
+
+void ERDCanvasView::tablesMoved() {
+    ++shownGeneration_;
+    stillLayer_.invalidate();
+}
+
+// Worked out again only when the tables moved, or a drag step moved the dragged one: copying ten
+// thousand tables and routing their edges on every frame would cost more than painting them.
+const ERDCanvasView::Shown& ERDCanvasView::shown() const {
     const double zoom = effectiveZoom();
-    const auto& shown = motion_.positions();
-    for (auto& table : tables) {
-        const auto found = shown.find(table.id);
-        if (found != shown.end())
+    const bool sameDrag =
+        shown_.dragging == draggingTableId_ &&
+        (!draggingTableId_ || (shown_.dragOffset == liveDragOffset_ && shown_.zoom == zoom));
+    if (shown_.generation == shownGeneration_ && sameDrag)
+        return shown_;
+    const auto& schema = state_.schema();
+    const auto& places = motion_.positions();
+    const auto placed = [&](TableSchema& table) {
+        const auto found = places.find(table.id);
+        if (found != places.end())
             table.position = found->second;
         if (draggingTableId_ && *draggingTableId_ == table.id) {
             table.position.x += liveDragOffset_.width() / zoom;
             table.position.y += liveDragOffset_.height() / zoom;
         }
+    };
+    if (shown_.generation == shownGeneration_ && shown_.dragging == draggingTableId_ && shown_.draggedIndex) {
+        placed(shown_.tables[*shown_.draggedIndex]); // one drag step: only that table moved
+    } else {
+        shown_.tables = schema ? schema->tables : std::vector<TableSchema>{};
+        shown_.draggedIndex.reset();
+        for (std::size_t i = 0; i < shown_.tables.size(); ++i) {
+            placed(shown_.tables[i]);
+            if (draggingTableId_ && *draggingTableId_ == shown_.tables[i].id)
+                shown_.draggedIndex = i;
+        }
     }
-    return tables;
+    shown_.edges = schema ? routeEdges(schema->relationships, shown_.tables, state_.layoutDirection(),
+                                       state_.tableDetail(), AppState::edgeCornerRadius)
+                          : std::vector<RoutedEdge>{};
+    shown_.generation = shownGeneration_;
+    shown_.dragging = draggingTableId_;
+    shown_.dragOffset = liveDragOffset_;
+    shown_.zoom = zoom;
+    return shown_;
 }
 
 void ERDCanvasView::schemaChanged() {
     nodeCache_.clear();
-    stillLayer_.invalidate();
+    tablesMoved();
     const std::string key = tableKeyOf(state_.schema());
     if (key == tableKey_ && !motion_.positions().empty()) {
         positionsChanged(); // the same tables, laid out again: they travel to their new places
@@ -160,7 +194,7 @@ void ERDCanvasView::schemaChanged() {
 }
 
 void ERDCanvasView::positionsChanged() {
-    stillLayer_.invalidate();
+    tablesMoved();
     motion_.moveTo(targetPositions(), everShown_);
     update();
 }
@@ -203,12 +237,10 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
     const auto& schema = state_.schema();
     const double zoom = viewport_.zoom();
     const QPointF offset = viewport_.offset();
-    const std::vector<TableSchema> tables = displayedTables();
+    const Shown& diagram = shown();
+    const std::vector<TableSchema>& tables = diagram.tables;
+    const std::vector<RoutedEdge>& edges = diagram.edges;
     const QRectF visible = viewport_.visibleArea(QSizeF(size()));
-    std::vector<RoutedEdge> edges;
-    if (schema)
-        edges = routeEdges(schema->relationships, tables, state_.layoutDirection(), state_.tableDetail(),
-                           AppState::edgeCornerRadius);
 
     const auto& selected = state_.selectedTable();
     stillLayer_.paint(painter, frame_, {rect(), zoom, offset, visible, appearance_}, edges, selected,
@@ -385,7 +417,7 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look
 // --- Pointer and keys
 
 std::optional<std::size_t> ERDCanvasView::tableAt(QPointF viewPoint) const {
-    const auto tables = displayedTables();
+    const auto& tables = shown().tables;
     const QPointF point = toDiagram(viewPoint);
     const TableDetail detail = state_.tableDetail();
     // Topmost first: the lifted node, then the others from the last drawn.
@@ -522,7 +554,7 @@ void ERDCanvasView::endNodeDrag(QPointF translation) {
     const Point end{start.x + translation.x() / zoom, start.y + translation.y() / zoom};
     // Shown there already, so storing it moves nothing back and forth.
     motion_.settle(id, end);
-    stillLayer_.invalidate();
+    tablesMoved();
     draggingTableId_.reset();
     liveDragOffset_ = QSizeF(0, 0);
     setLift(id, 0);

@@ -23,6 +23,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -127,8 +128,22 @@ class ERDCanvasView : public QWidget {
         canvas::NodeMarks marks;
     };
 
+    // The tables as shown (see displayedTables) and their routed edges.
+    struct Shown {
+        std::uint64_t generation = ~std::uint64_t{0};
+        std::optional<std::string> dragging;
+        QSizeF dragOffset;
+        double zoom = 0;
+        std::optional<std::size_t> draggedIndex;
+        std::vector<TableSchema> tables;
+        std::vector<RoutedEdge> edges;
+    };
+
     void schemaChanged();
     void positionsChanged();
+    // The tables moved, were laid out again or drawn at other sizes: what is kept of them is old.
+    void tablesMoved();
+    const Shown& shown() const;
     std::map<std::string, Point> targetPositions() const;
     Rect targetBounds() const;
     QSizeF currentViewSize() const;
@@ -172,6 +187,8 @@ class ERDCanvasView : public QWidget {
     // Node bodies drawn once per table, selection, appearance and scale; and the frame they are
     // put together in.
     QCache<QString, QImage> nodeCache_;
+    std::uint64_t shownGeneration_ = 0;
+    mutable Shown shown_;
     QImage frame_;
 };
 

@@ -98,9 +98,57 @@ QColor edgeColor(bool highlighted, Appearance appearance) {
 
 namespace {
 
-// An edge's line into `lines`, its arrow head and end dot into `heads`.
-void addEdge(QPainterPath& lines, QPainterPath& heads, const RoutedEdge& edge, bool highlighted) {
-    lines.addPath(orthogonalPath(edge.waypoints, edge.cornerRadius));
+QRectF segmentBounds(Point a, Point b) {
+    return QRectF(QPointF(std::min(a.x, b.x), std::min(a.y, b.y)),
+                  QPointF(std::max(a.x, b.x), std::max(a.y, b.y)))
+        .adjusted(-paintedReach, -paintedReach, paintedReach, paintedReach);
+}
+
+// The parts of an edge's line that can show in `visible`: each run of segments that come near it,
+// with a stub of the segment on either side long enough to round the run's end corners exactly as
+// the whole line does. A long edge that crosses the view adds a few short lines instead of all of
+// its length; what lies in `visible` is the same to the pixel.
+void addVisibleLine(QPainterPath& lines, const RoutedEdge& edge, const QRectF& visible) {
+    const std::vector<Point>& points = edge.waypoints;
+    const std::size_t segments = points.size() - 1;
+    // A corner's rounding reaches at most cornerRadius along each of its segments.
+    const double stub = 2 * edge.cornerRadius + paintedReach;
+    const auto stubTowards = [&](Point corner, Point far) {
+        const double length = distance(corner, far);
+        if (length <= stub)
+            return far;
+        const QPointF end = towards(corner, far, stub);
+        return Point{end.x(), end.y()};
+    };
+    std::size_t segment = 0;
+    while (segment < segments) {
+        if (!visible.intersects(segmentBounds(points[segment], points[segment + 1]))) {
+            ++segment;
+            continue;
+        }
+        const std::size_t first = segment;
+        while (segment < segments && visible.intersects(segmentBounds(points[segment], points[segment + 1])))
+            ++segment;
+        // Segments [first, segment) come near the view.
+        std::vector<Point> run;
+        if (first > 0)
+            run.push_back(stubTowards(points[first], points[first - 1]));
+        run.insert(run.end(), points.begin() + static_cast<std::ptrdiff_t>(first),
+                   points.begin() + static_cast<std::ptrdiff_t>(segment) + 1);
+        if (segment < segments)
+            run.push_back(stubTowards(points[segment], points[segment + 1]));
+        lines.addPath(orthogonalPath(run, edge.cornerRadius));
+    }
+}
+
+// An edge's line into `lines`, its arrow head and end dot into `heads`; with a `visible` area, only
+// what can show in it.
+void addEdge(QPainterPath& lines, QPainterPath& heads, const RoutedEdge& edge, bool highlighted,
+             const QRectF& visible = {}) {
+    if (visible.isEmpty() || visible.contains(waypointBounds(edge.waypoints)))
+        lines.addPath(orthogonalPath(edge.waypoints, edge.cornerRadius));
+    else
+        addVisibleLine(lines, edge, visible);
     const QPointF tip = toQ(edge.waypoints.back());
     const QPointF from = toQ(edge.waypoints[edge.waypoints.size() - 2]);
     heads.addPath(arrowHead(tip, from, highlighted));
@@ -153,7 +201,7 @@ void paintEdges(QPainter& painter, const std::vector<RoutedEdge>& edges,
             if (cull && !visible.intersects(waypointBounds(edge.waypoints)))
                 continue;
             any = true;
-            addEdge(lines, heads, edge, highlighted);
+            addEdge(lines, heads, edge, highlighted, cull ? visible : QRectF());
         }
         if (any)
             drawEdgeShapes(painter, lines, heads, highlighted, appearance);

@@ -248,3 +248,35 @@ TEST(EdgePainting, SkipsEdgesOutsideTheVisibleAreaAndEdgesWithoutARoute) {
     EXPECT_NE(all.pixelColor(50, 70), QColor(Qt::white));
     EXPECT_EQ(all.pixelColor(50, 50), QColor(Qt::white)); // one point: nothing, not even a dot
 }
+
+// A long edge that crosses the view is drawn only near it, and what shows in the view is the same
+// to the pixel as the whole edge, its corners rounded as before: views around a corner, across a
+// middle segment, on the arrow, beside the edge, and (with a large radius) just short of a corner
+// whose rounding reaches into the view.
+TEST(EdgePainting, ALongEdgeIsDrawnOnlyNearTheViewAndShowsTheSameInIt) {
+    const struct {
+        double radius;
+        QRectF visible;
+        bool showsEdge;
+    } cases[] = {{8, QRectF(30, 0, 60, 60), true},     {8, QRectF(100, 110, 60, 60), true},
+                 {8, QRectF(380, 2960, 60, 60), true}, {8, QRectF(250, 20, 60, 60), false},
+                 {8, QRectF(40, 100, 160, 80), true},  {30, QRectF(40, 60, 40, 60), true},
+                 {30, QRectF(120, 120, 46, 40), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visible.x());
+        RoutedEdge route =
+            edge("a", "b", {{-4000, 20}, {60, 20}, {60, 140}, {180, 140}, {180, 3000}, {400, 3000}});
+        route.cornerRadius = c.radius;
+        // The view's own area drawn into an image of its size.
+        const auto draw = [&](const QRectF& cull) {
+            QImage image = whiteImage(int(c.visible.width()), int(c.visible.height()));
+            QPainter painter(&image);
+            painter.translate(-c.visible.topLeft());
+            paintEdges(painter, {route}, std::nullopt, Appearance::light, cull);
+            return image;
+        };
+        const QImage whole = draw(QRectF());
+        EXPECT_EQ(draw(c.visible), whole);
+        EXPECT_EQ(whole != whiteImage(int(c.visible.width()), int(c.visible.height())), c.showsEdge);
+    }
+}
