@@ -105,9 +105,9 @@ FocusedDiagram focusDiagram(const DatabaseSchema& schema, int centre, int depth,
             distance[static_cast<std::size_t>(to)] >= 0)
             focused.schema.relationships.push_back(schema.relationships[k]);
     }
-    focused.schema.tables = layoutTables(std::move(focused.schema.tables), configuration.direction,
-                                         configuration.tableDetail, configuration.layerSeparation,
-                                         configuration.nodeSeparation, random);
+    focused.schema.tables =
+        layoutTables(std::move(focused.schema.tables), configuration.direction, configuration.tableDetail,
+                     configuration.layerSeparation, configuration.nodeSeparation, random);
     focused.edges = routeEdges(focused.schema.relationships, focused.schema.tables, configuration.direction,
                                configuration.tableDetail, configuration.edgeCornerRadius);
     return focused;

@@ -1,8 +1,8 @@
+#include "layout/SchemaFocus.h"
+
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
-#include "layout/SchemaFocus.h"
 #include "schema/SchemaLoader.h"
-
 #include "support/TestDatabase.h"
 #include "support/TestSchema.h"
 
@@ -37,17 +37,18 @@ class SchemaFocusTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string path = dir.file("shop.db");
-        test::runSql(path, "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
-                           "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
-                           "CUSTOMERS(id));"
-                           "CREATE TABLE items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id),"
-                           " product_id INTEGER REFERENCES products(id));"
-                           "CREATE TABLE products(id INTEGER PRIMARY KEY, category_id INTEGER REFERENCES "
-                           "categories(id));"
-                           "CREATE TABLE categories(id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES "
-                           "categories(id));"
-                           "CREATE TABLE notes(id INTEGER PRIMARY KEY, ghost_id INTEGER REFERENCES ghosts(id));"
-                           "CREATE TABLE lonely(id INTEGER PRIMARY KEY);");
+        test::runSql(path,
+                     "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                     "CUSTOMERS(id));"
+                     "CREATE TABLE items(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id),"
+                     " product_id INTEGER REFERENCES products(id));"
+                     "CREATE TABLE products(id INTEGER PRIMARY KEY, category_id INTEGER REFERENCES "
+                     "categories(id));"
+                     "CREATE TABLE categories(id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES "
+                     "categories(id));"
+                     "CREATE TABLE notes(id INTEGER PRIMARY KEY, ghost_id INTEGER REFERENCES ghosts(id));"
+                     "CREATE TABLE lonely(id INTEGER PRIMARY KEY);");
         auto loaded = SchemaLoader(path, LayoutConfiguration{}, 1).loadSchema();
         ASSERT_TRUE(loaded) << loaded.error().description();
         schema = std::move(loaded).value();
@@ -75,7 +76,10 @@ TEST_F(SchemaFocusTest, HoldsTheTablesWithinTheDepthAndTheRelationshipsAmongThem
          {"customers", "items", "orders", "products"},
          // SQLite lists a table's keys last declared first.
          {"items.product_id->products.id", "items.order_id->orders.id", "orders.customer_id->CUSTOMERS.id"}},
-        {"ORDERS", 1, {"customers", "items", "orders"}, {"items.order_id->orders.id", "orders.customer_id->CUSTOMERS.id"}},
+        {"ORDERS",
+         1,
+         {"customers", "items", "orders"},
+         {"items.order_id->orders.id", "orders.customer_id->CUSTOMERS.id"}},
         {"customers", 1, {"customers", "orders"}, {"orders.customer_id->CUSTOMERS.id"}},
         // The self reference reaches nothing, but both its ends are in the focus.
         {"categories",
@@ -123,8 +127,10 @@ TEST_F(SchemaFocusTest, IsLaidOutAndRoutedOverTheFocusedTablesAlone) {
 }
 
 TEST_F(SchemaFocusTest, CountsTheTablesAtEachDepthAndFindsNamesIgnoringCase) {
-    EXPECT_EQ(focusSizes(schema, findFocusTable(schema.tables, "orders")), (std::array<int, 5>{3, 4, 5, 5, 5}));
-    EXPECT_EQ(focusSizes(schema, findFocusTable(schema.tables, "lonely")), (std::array<int, 5>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(focusSizes(schema, findFocusTable(schema.tables, "orders")),
+              (std::array<int, 5>{3, 4, 5, 5, 5}));
+    EXPECT_EQ(focusSizes(schema, findFocusTable(schema.tables, "lonely")),
+              (std::array<int, 5>{1, 1, 1, 1, 1}));
     EXPECT_EQ(findFocusTable(schema.tables, "Products"), findFocusTable(schema.tables, "products"));
     EXPECT_EQ(findFocusTable(schema.tables, "ghosts"), -1);
     EXPECT_EQ(findFocusTable(schema.tables, ""), -1);
@@ -132,9 +138,10 @@ TEST_F(SchemaFocusTest, CountsTheTablesAtEachDepthAndFindsNamesIgnoringCase) {
 
 // SQLite cannot hold two tables whose names differ only in case; a models folder can.
 TEST(SchemaFocusNames, TheExactNameWinsAndKeysFindTheFirstOfEqualNames) {
-    const DatabaseSchema schema = makeSchema({test::tableWithKeys("Tag"), test::tableWithKeys("post", {"tag"}),
-                                              test::tableWithKeys("tag", {"note"}), test::tableWithKeys("note")},
-                                             "models");
+    const DatabaseSchema schema =
+        makeSchema({test::tableWithKeys("Tag"), test::tableWithKeys("post", {"tag"}),
+                    test::tableWithKeys("tag", {"note"}), test::tableWithKeys("note")},
+                   "models");
     EXPECT_EQ(tableNames(focusOn(schema, "tag", 1).schema), (std::vector<std::string>{"tag", "note"}));
     EXPECT_EQ(relationshipIds(focusOn(schema, "tag", 1).schema),
               (std::vector<std::string>{"tag.note_id->note.id"}));
