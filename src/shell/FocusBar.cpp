@@ -36,7 +36,8 @@ FocusBar::FocusBar(AppState& state, QWidget* parent) : QWidget(parent), state_(s
     connect(escape, &QShortcut::activated, &state_, &AppState::showAll);
     connect(depth_, &QComboBox::activated, this,
             [this](int index) { state_.setFocusDepth(depth_->itemData(index).toInt()); });
-    for (auto signal : {&AppState::focusTableChanged, &AppState::focusDepthChanged, &AppState::focusSizesChanged})
+    for (auto signal :
+         {&AppState::focusTableChanged, &AppState::focusDepthChanged, &AppState::focusSizesChanged})
         connect(&state_, signal, this, &FocusBar::showFocus);
     showFocus();
 }
