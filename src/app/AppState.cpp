@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
 
 namespace ketterly {
 
@@ -24,15 +25,31 @@ struct AppState::LoadOutcome {
     std::string errorDescription;
 };
 
+// The whole diagram as the user left it when a focus replaced it.
+struct AppState::WholeView {
+    std::optional<DatabaseSchema> schema;
+    std::map<std::string, Point> positions;
+    std::vector<RoutedEdge> edges;
+    double zoom = 1;
+    Size pan;
+    std::optional<TableSchema> selected;
+    bool relaid = false; // laid out again while the focus was shown
+};
+
+// What a relayout or a focus computed off the UI thread.
+struct AppState::Arrangement {
+    std::uint64_t generation = 0, openGeneration = 0;
+    std::optional<std::vector<TableSchema>> wholeTables; // the whole diagram laid out again
+    std::vector<RoutedEdge> wholeEdges;
+    std::optional<FocusedDiagram> focused; // absent without a focus or when its table is gone
+    FocusSizes focusSizes{};
+    std::vector<int> shownToWhole;
+    int centre = -1;
+};
+
 AppState::AppState(QObject* parent)
     : QObject(parent), temporaryDirectory_(QDir::tempPath() + "/ketterly-XXXXXX"),
-      worker_(std::make_unique<sqlite::SerialWorker>()) {
-    // Another document, or the same one laid out again: its names are read afresh.
-    connect(this, &AppState::schemaChanged, this, [this] {
-        tableSearch_ = schema_ ? TableSearch(schema_->tables) : TableSearch();
-        findTables();
-    });
-}
+      worker_(std::make_unique<sqlite::SerialWorker>()) {}
 
 AppState::~AppState() {
     // Let a running load finish before the directory holding its copy goes away.
@@ -62,10 +79,32 @@ void AppState::findTables() {
     emit tableMatchesChanged();
 }
 
+const std::optional<DatabaseSchema>& AppState::wholeSchema() const {
+    return whole_ ? whole_->schema : schema_;
+}
+
+// Another document, or the same one laid out again: its names are read afresh.
+void AppState::readNames() {
+    const auto& whole = wholeSchema();
+    tableSearch_ = whole ? TableSearch(whole->tables) : TableSearch();
+    findTables();
+}
+
 const TableMatch* AppState::tableMatch(std::size_t index) const {
     if (index >= matchOfTable_.size() || matchOfTable_[index] < 0)
         return nullptr;
     return &tableMatches_[static_cast<std::size_t>(matchOfTable_[index])];
+}
+
+const TableMatch* AppState::shownTableMatch(std::size_t index) const {
+    if (!whole_)
+        return tableMatch(index);
+    return index < shownToWhole_.size() ? tableMatch(static_cast<std::size_t>(shownToWhole_[index]))
+                                        : nullptr;
+}
+
+bool AppState::isShown(std::size_t index) const {
+    return !whole_ || (index < shownInWhole_.size() && shownInWhole_[index]);
 }
 
 void AppState::setSelectedTable(std::optional<TableSchema> table) {
@@ -242,12 +281,17 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     documentDirectory_ = isDatabase ? directory : QString();
 
     DatabaseSchema schema = std::move(*outcome->schema);
+    // The whole diagram kept for the focus belonged to the old document.
+    whole_.reset();
+    shownToWhole_.clear();
+    shownInWhole_.clear();
     std::optional<TableSchema> first;
     if (!schema.tables.empty())
         first = schema.tables.front();
     assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome->copyPath) : std::nullopt,
            &AppState::databaseURLChanged);
     assign(schema_, std::optional<DatabaseSchema>(std::move(schema)), &AppState::schemaChanged);
+    readNames();
     setSelectedTable(std::move(first));
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
     assign(isLoading_, false, &AppState::isLoadingChanged);
@@ -256,10 +300,15 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     setZoomLevel(1.0);
     setPanOffset({});
     routeEdges();
+    // The focus stays on a table of the same name; without one, every table is shown.
+    if (focusTable_ && findFocusTable(schema_->tables, *focusTable_) < 0)
+        clearFocus();
     // The direction or the detail changed while the document loaded: its layout is for the old
     // ones, so it is laid out again for the current ones.
-    if (outcome->direction != layoutDirection_ || outcome->detail != tableDetail_)
-        relayout();
+    const bool stale = outcome->direction != layoutDirection_ || outcome->detail != tableDetail_;
+    wholeRelayoutPending_ = false;
+    if (stale || focusTable_)
+        arrange(stale);
     emit openFinished(true);
 }
 
@@ -275,42 +324,179 @@ void AppState::relayout() {
     if (!schema_)
         return;
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
-    // The result applies only to the document it was computed for, and only if no later relayout
-    // was asked for meanwhile.
+    if (whole_)
+        whole_->positions.clear();
+    arrange(true);
+}
+
+bool AppState::focusOn(const std::string& name, int depth) {
+    const auto& whole = wholeSchema();
+    if (!whole)
+        return false;
+    const int centre = findFocusTable(whole->tables, name);
+    if (centre < 0)
+        return false;
+    assign(focusTable_, std::optional<std::string>(whole->tables[static_cast<std::size_t>(centre)].name),
+           &AppState::focusTableChanged);
+    assign(focusDepth_, std::clamp(depth, minimumFocusDepth, maximumFocusDepth),
+           &AppState::focusDepthChanged);
+    arrange(false);
+    return true;
+}
+
+void AppState::setFocusDepth(int depth) {
+    if (focusTable_)
+        focusOn(*focusTable_, depth);
+}
+
+void AppState::showAll() {
+    if (!focusTable_)
+        return;
+    clearFocus();
+    // A focus still being laid out no longer applies; a relayout of the whole diagram still does.
+    ++relayoutGeneration_;
+    if (wholeRelayoutPending_)
+        arrange(true);
+}
+
+void AppState::clearFocus() {
+    restoreWhole();
+    assign(focusTable_, {}, &AppState::focusTableChanged);
+    assign(focusSizes_, {}, &AppState::focusSizesChanged);
+}
+
+void AppState::restoreWhole() {
+    if (!whole_)
+        return;
+    const std::unique_ptr<WholeView> whole = std::move(whole_);
+    shownToWhole_.clear();
+    shownInWhole_.clear();
+    assign(routedEdges_, std::move(whole->edges), &AppState::routedEdgesChanged);
+    assign(tablePositions_, std::move(whole->positions), &AppState::tablePositionsChanged);
+    assign(schema_, std::move(whole->schema), &AppState::schemaChanged);
+    setSelectedTable(std::move(whole->selected));
+    setZoomLevel(whole->zoom);
+    setPanOffset(whole->pan);
+    if (whole->relaid)
+        emit relayoutFinished();
+}
+
+// Lays out, off the UI thread, the whole diagram (when `relayWhole`, or when a relayout of it is
+// still to come) and the focus if there is one, and shows the outcome. Only the last arrangement
+// asked for applies, and only to the document it was computed for.
+void AppState::arrange(bool relayWhole) {
+    relayWhole = relayWhole || wholeRelayoutPending_;
+    wholeRelayoutPending_ = relayWhole;
     const std::uint64_t generation = ++relayoutGeneration_, openGeneration = openGeneration_;
-    const LayoutDirection direction = layoutDirection_;
-    const TableDetail detail = tableDetail_;
+    const LayoutConfiguration configuration{layoutDirection_, layerSeparation, nodeSeparation,
+                                            edgeCornerRadius, tableDetail_};
     const std::optional<std::uint64_t> seed = layoutSeed_;
-    struct Relaid {
-        std::vector<TableSchema> tables;
-        std::vector<RoutedEdge> edges;
-    };
+    const std::optional<std::string> focus = focusTable_;
+    const int depth = focusDepth_;
     QPointer<AppState> self(this);
     worker_->run(
-        [tables = schema_->tables, relationships = schema_->relationships, direction, detail, seed] {
-            LayoutRandom random = seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
-            auto relaid = std::make_shared<Relaid>();
-            relaid->tables = layoutTables(tables, direction, detail, layerSeparation, nodeSeparation, random);
-            relaid->edges =
-                ketterly::routeEdges(relationships, relaid->tables, direction, detail, edgeCornerRadius);
-            return relaid;
+        [whole = *wholeSchema(), relayWhole, configuration, seed, focus, depth, generation,
+         openGeneration]() mutable {
+            const auto randomSource = [&] {
+                return seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
+            };
+            auto arranged = std::make_shared<Arrangement>();
+            arranged->generation = generation;
+            arranged->openGeneration = openGeneration;
+            if (relayWhole) {
+                LayoutRandom random = randomSource();
+                whole.tables =
+                    layoutTables(std::move(whole.tables), configuration.direction, configuration.tableDetail,
+                                 configuration.layerSeparation, configuration.nodeSeparation, random);
+                arranged->wholeEdges =
+                    ketterly::routeEdges(whole.relationships, whole.tables, configuration.direction,
+                                         configuration.tableDetail, configuration.edgeCornerRadius);
+                arranged->wholeTables = whole.tables;
+            }
+            if (focus) {
+                arranged->centre = findFocusTable(whole.tables, *focus);
+                if (arranged->centre >= 0) {
+                    LayoutRandom random = randomSource();
+                    arranged->focused = focusDiagram(whole, arranged->centre, depth, configuration, random);
+                    arranged->focusSizes = ketterly::focusSizes(whole, arranged->centre);
+                    const auto distance = focusDistances(whole, arranged->centre, depth);
+                    for (std::size_t i = 0; i < distance.size(); ++i)
+                        if (distance[i] >= 0)
+                            arranged->shownToWhole.push_back(static_cast<int>(i));
+                }
+            }
+            return arranged;
         },
-        [self, generation, openGeneration](std::shared_ptr<Relaid> relaid) {
+        [self](std::shared_ptr<Arrangement> arranged) {
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, generation, openGeneration, relaid] {
-                    if (!self || !self->schema_ || generation != self->relayoutGeneration_ ||
-                        openGeneration != self->openGeneration_)
-                        return;
-                    self->assign(self->routedEdges_, std::move(relaid->edges), &AppState::routedEdgesChanged);
-                    self->assign(self->schema_,
-                                 std::optional<DatabaseSchema>(
-                                     makeSchema(std::move(relaid->tables), self->schema_->fileName)),
-                                 &AppState::schemaChanged);
-                    emit self->relayoutFinished();
+                [self, arranged] {
+                    if (self)
+                        self->applyArrangement(*arranged);
                 },
                 Qt::QueuedConnection);
         });
+}
+
+void AppState::applyArrangement(const Arrangement& arranged) {
+    if (!schema_ || arranged.generation != relayoutGeneration_ || arranged.openGeneration != openGeneration_)
+        return;
+    wholeRelayoutPending_ = false;
+    std::optional<DatabaseSchema> relaid;
+    if (arranged.wholeTables)
+        relaid = makeSchema(*arranged.wholeTables, wholeSchema()->fileName);
+
+    if (!arranged.focused) {
+        // No focus, or its table is gone: every table.
+        if (focusTable_)
+            clearFocus();
+        if (relaid) {
+            assign(routedEdges_, arranged.wholeEdges, &AppState::routedEdgesChanged);
+            assign(schema_, std::move(relaid), &AppState::schemaChanged);
+            readNames();
+        }
+        emit relayoutFinished();
+        return;
+    }
+
+    if (!whole_)
+        whole_ = std::make_unique<WholeView>(
+            WholeView{schema_, tablePositions_, routedEdges_, zoomLevel_, panOffset_, selectedTable_, false});
+    if (relaid) {
+        whole_->schema = std::move(relaid);
+        whole_->edges = arranged.wholeEdges;
+        whole_->positions.clear();
+        whole_->relaid = true;
+    }
+    const auto& wholeTables = whole_->schema->tables;
+    shownToWhole_ = arranged.shownToWhole;
+    shownInWhole_.assign(wholeTables.size(), 0);
+    for (int index : shownToWhole_)
+        shownInWhole_[static_cast<std::size_t>(index)] = 1;
+
+    // The selection stays when it is among the focused tables, else the focused table is selected.
+    std::optional<TableSchema> selected;
+    const auto& focusedTables = arranged.focused->schema.tables;
+    const std::string selectedId =
+        selectedTable_ ? selectedTable_->id : wholeTables[static_cast<std::size_t>(arranged.centre)].id;
+    for (const auto& table : focusedTables)
+        if (table.id == selectedId)
+            selected = table;
+    if (!selected)
+        for (const auto& table : focusedTables)
+            if (table.id == wholeTables[static_cast<std::size_t>(arranged.centre)].id)
+                selected = table;
+
+    assign(tablePositions_, {}, &AppState::tablePositionsChanged);
+    assign(routedEdges_, arranged.focused->edges, &AppState::routedEdgesChanged);
+    assign(schema_, std::optional<DatabaseSchema>(arranged.focused->schema), &AppState::schemaChanged);
+    if (relaid)
+        readNames();
+    else
+        emit tableMatchesChanged(); // the same matches, shown at other places
+    setSelectedTable(std::move(selected));
+    assign(focusSizes_, arranged.focusSizes, &AppState::focusSizesChanged);
+    emit relayoutFinished();
 }
 
 } // namespace ketterly

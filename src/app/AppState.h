@@ -8,6 +8,7 @@
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "app/TableSearch.h"
+#include "layout/SchemaFocus.h"
 #include "model/DatabaseSchema.h"
 #include "model/LayoutConfiguration.h"
 #endif
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,6 +55,9 @@ class AppState : public QObject {
     Q_PROPERTY(TablePositions tablePositions READ tablePositions NOTIFY tablePositionsChanged)
     Q_PROPERTY(OptionalText securityScopedURL READ securityScopedURL NOTIFY securityScopedURLChanged)
     Q_PROPERTY(std::string tableFilter READ tableFilter WRITE setTableFilter NOTIFY tableFilterChanged)
+    Q_PROPERTY(OptionalText focusTable READ focusTable NOTIFY focusTableChanged)
+    Q_PROPERTY(int focusDepth READ focusDepth WRITE setFocusDepth NOTIFY focusDepthChanged)
+    Q_PROPERTY(FocusSizes focusSizes READ focusSizes NOTIFY focusSizesChanged)
 
   public:
     using OptionalText = std::optional<std::string>;
@@ -60,6 +65,7 @@ class AppState : public QObject {
     using OptionalTable = std::optional<TableSchema>;
     using RoutedEdges = std::vector<RoutedEdge>;
     using TablePositions = std::map<std::string, Point>;
+    using FocusSizes = std::array<int, maximumFocusDepth>;
 
     static constexpr double layerSeparation = LayoutConfiguration::defaultLayerSeparation;
     static constexpr double nodeSeparation = LayoutConfiguration::defaultNodeSeparation;
@@ -69,7 +75,11 @@ class AppState : public QObject {
     ~AppState() override;
 
     const std::optional<std::string>& databaseURL() const { return databaseURL_; }
+    // The diagram shown: the whole document, or while focused the focused tables alone (laid out
+    // and routed on their own) with the relationships among them.
     const std::optional<DatabaseSchema>& schema() const { return schema_; }
+    // Every table of the document, at the whole diagram's layout, focused or not.
+    const std::optional<DatabaseSchema>& wholeSchema() const;
     const std::optional<TableSchema>& selectedTable() const { return selectedTable_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
@@ -98,8 +108,31 @@ class AppState : public QObject {
     bool isFilteringTables() const { return !trimmedSearchText(tableFilter_).empty(); }
     // The tables the filter finds, in schema order; every table, by name, without a filter.
     const std::vector<TableMatch>& tableMatches() const { return tableMatches_; }
-    // The match of the table at `index` of the schema's tables; null when the filter leaves it out.
+    // The match of the table at `index` of the whole schema's tables; null when the filter leaves it
+    // out.
     const TableMatch* tableMatch(std::size_t index) const;
+    // The same for the table at `index` of the diagram shown (schema()).
+    const TableMatch* shownTableMatch(std::size_t index) const;
+
+    // The focus: the name of the table the diagram is focused on (absent when it shows every
+    // table) and how many steps around it the focus reaches.
+    const std::optional<std::string>& focusTable() const { return focusTable_; }
+    int focusDepth() const { return focusDepth_; }
+    bool isFocused() const { return focusTable_.has_value(); }
+    // How many tables the focus on focusTable() holds at each depth from 1 to 5; zeros until the
+    // focused diagram is in place.
+    const FocusSizes& focusSizes() const { return focusSizes_; }
+    // Whether the table at `index` of the whole schema is shown: every table when not focused.
+    bool isShown(std::size_t index) const;
+    // Shows only the table named `name` (exactly, else ignoring letter case) and the tables within
+    // `depth` (clamped to 1...5) steps of it. The focused layout runs off the UI thread and ends with
+    // relayoutFinished; the whole diagram's positions, zoom, pan and selection are kept for showAll.
+    // False, changing nothing, when there is no such table.
+    bool focusOn(const std::string& name, int depth);
+    // The same table at another depth; nothing without a focus.
+    void setFocusDepth(int depth);
+    // Every table again, exactly as the whole diagram was left: positions, zoom, pan, selection.
+    void showAll();
 
     void setSelectedTable(std::optional<TableSchema> table);
     void setErrorMessage(std::optional<std::string> message);
@@ -129,7 +162,8 @@ class AppState : public QObject {
     void openPath(const QString& path);
 
     // Lays the document out again in the current direction and table detail, forgetting dragged
-    // positions, and routes its edges again; zoom, pan, selection and view mode stay. The dragged
+    // positions, and routes its edges again; zoom, pan, selection and view mode stay. A focus stays
+    // on its table, laid out again too. The dragged
     // positions go at once; the layout runs off the UI thread (a large schema takes a second or
     // more) and ends with relayoutFinished. A later relayout or open supersedes one still running.
     void relayout();
@@ -158,12 +192,15 @@ class AppState : public QObject {
     void tablePositionsChanged();
     void securityScopedURLChanged();
     void tableFilterChanged();
+    void focusTableChanged();
+    void focusDepthChanged();
+    void focusSizesChanged();
     // The filter's text or the document changed, and with them the tables found.
     void tableMatchesChanged();
 
     // An open operation ended; `succeeded` says whether it replaced the document.
     void openFinished(bool succeeded);
-    // A relayout's new positions and edges are in place.
+    // A relayout's or a focus's new positions and edges are in place.
     void relayoutFinished();
 
   private:
@@ -172,8 +209,15 @@ class AppState : public QObject {
     std::uint64_t beginOpen(const QString& path);
     template <typename Job> void runOpen(std::uint64_t generation, Job job);
     void applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOutcome>& outcome);
+    struct WholeView;
+    struct Arrangement;
     void routeEdges();
+    void readNames();
     void findTables();
+    void arrange(bool relayWhole);
+    void applyArrangement(const Arrangement& arrangement);
+    void restoreWhole();
+    void clearFocus();
     QString newWorkingDirectory();
 
     std::optional<std::string> databaseURL_;
@@ -197,6 +241,13 @@ class AppState : public QObject {
     TableSearch tableSearch_; // the document's names, lower-cased once
     std::vector<TableMatch> tableMatches_;
     std::vector<int> matchOfTable_; // per table of the schema, its place in tableMatches_ or -1
+    std::optional<std::string> focusTable_;
+    int focusDepth_ = minimumFocusDepth;
+    FocusSizes focusSizes_{};
+    std::unique_ptr<WholeView> whole_;  // the whole diagram as it was left, while a focus is shown
+    std::vector<int> shownToWhole_;     // while a focus is shown, per shown table its whole index
+    std::vector<char> shownInWhole_;    // and per table of the whole schema whether it is shown
+    bool wholeRelayoutPending_ = false; // a relayout of every table is asked for and not yet in place
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;

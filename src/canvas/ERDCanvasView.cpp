@@ -175,7 +175,9 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
 void ERDCanvasView::schemaChanged() {
     nodeCache_.clear();
     tablesMoved();
-    const std::string key = tableKeyOf(state_.schema());
+    // The whole document's tables: a focus and Show All keep the document, and the tables that stay
+    // travel to their new places while the others appear or go.
+    const std::string key = tableKeyOf(state_.wholeSchema());
     if (key == tableKey_ && !motion_.positions().empty()) {
         positionsChanged(); // the same tables, laid out again: they travel to their new places
         return;
@@ -280,11 +282,11 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     // are marked. `tables` holds the schema's tables in their order.
     const bool filtering = state_.isFilteringTables();
     const auto marksOf = [&](std::size_t index) {
-        const TableMatch* match = filtering ? state_.tableMatch(index) : nullptr;
+        const TableMatch* match = filtering ? state_.shownTableMatch(index) : nullptr;
         return match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{};
     };
     const auto opacityOf = [&](std::size_t index) {
-        return filtering && !state_.tableMatch(index) ? filteredOutOpacity : 1.0;
+        return filtering && !state_.shownTableMatch(index) ? filteredOutOpacity : 1.0;
     };
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "cli/JsonWriter.h"
 #include "export/DiagramExport.h"
+#include "layout/SchemaFocus.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +25,13 @@ std::optional<std::uint64_t> parseSeed(const std::string& text) {
     return value;
 }
 
+std::optional<int> parseDepth(const std::optional<std::string>& text) {
+    if (!text || text->size() != 1 || (*text)[0] < '0' + minimumFocusDepth ||
+        (*text)[0] > '0' + maximumFocusDepth)
+        return std::nullopt;
+    return (*text)[0] - '0';
+}
+
 Unexpected<CommandLineError> wrong(std::string message) {
     return Unexpected{CommandLineError{std::move(message)}};
 }
@@ -33,10 +41,10 @@ Unexpected<CommandLineError> wrong(std::string message) {
 std::string usageText() {
     return "Usage: ketterly [PATH]\n"
            "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
-           "                [--seed N] PATH\n"
+           "                [--seed N] [--focus TABLE [--depth N]] PATH\n"
            "       ketterly --export OUT [--appearance light|dark]\n"
            "                [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
-           "                [--seed N] PATH\n"
+           "                [--seed N] [--focus TABLE [--depth N]] PATH\n"
            "       ketterly --help | --version\n";
 }
 
@@ -55,12 +63,15 @@ std::string helpText() {
            "  --seed N             seed the layout's shuffles (an unsigned 64-bit integer) for a\n"
            "                       reproducible result\n"
            "  --appearance MODE    light (default) or dark, for --export\n"
+           "  --focus TABLE        only TABLE and the tables related to it, laid out on their own\n"
+           "  --depth N            with --focus, the tables within N steps of TABLE along the\n"
+           "                       relationships, either way (1 to 5, default 1)\n"
            "  --help, --version    print this help or the version\n";
 }
 
 Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
-    bool sawJson = false, sawExport = false, sawAppearance = false;
+    bool sawJson = false, sawExport = false, sawAppearance = false, sawDepth = false;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
@@ -79,7 +90,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
             return std::nullopt;
         };
         const bool takesValue = argument == "--export" || argument == "--direction" ||
-                                argument == "--columns" || argument == "--seed" || argument == "--appearance";
+                                argument == "--columns" || argument == "--seed" ||
+                                argument == "--appearance" || argument == "--focus" || argument == "--depth";
         if (inlineValue && !takesValue)
             return wrong("option " + argument + " takes no value");
 
@@ -126,6 +138,17 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
             else
                 return wrong("--appearance takes light or dark");
             sawAppearance = true;
+        } else if (argument == "--focus") {
+            auto table = value();
+            if (!table || table->empty())
+                return wrong("--focus needs a table name");
+            result.focusTable = *table;
+        } else if (argument == "--depth") {
+            auto depth = parseDepth(value());
+            if (!depth)
+                return wrong("--depth takes a whole number from 1 to 5");
+            result.focusDepth = *depth;
+            sawDepth = true;
         } else if (argument == "--") {
             paths.insert(paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                          arguments.end());
@@ -140,6 +163,10 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         return wrong("--json and --export cannot be combined");
     if (sawAppearance && !sawExport)
         return wrong("--appearance applies to --export only");
+    if (sawDepth && !result.focusTable)
+        return wrong("--depth applies to --focus only");
+    if (result.focusTable && !sawJson && !sawExport)
+        return wrong("--focus applies to --json and --export only");
     if (paths.size() > 1)
         return wrong("one PATH at most");
     if (!paths.empty())
@@ -189,8 +216,26 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         err += state.errorMessage().value_or("The document could not be opened.") + "\n";
         return 1;
     }
+    DatabaseSchema shown = *state.schema();
+    std::vector<RoutedEdge> edges = state.routedEdges();
+    if (commandLine.focusTable) {
+        const int centre = findFocusTable(shown.tables, *commandLine.focusTable);
+        if (centre < 0) {
+            err += "No table named '" + *commandLine.focusTable + "'.\n";
+            return 1;
+        }
+        const LayoutConfiguration configuration{state.layoutDirection(), AppState::layerSeparation,
+                                                AppState::nodeSeparation, AppState::edgeCornerRadius,
+                                                state.tableDetail()};
+        LayoutRandom random =
+            commandLine.seed ? LayoutRandom(*commandLine.seed) : LayoutRandom::fromEntropy();
+        FocusedDiagram focused = focusDiagram(shown, centre, commandLine.focusDepth, configuration, random);
+        shown = std::move(focused.schema);
+        edges = std::move(focused.edges);
+    }
     if (commandLine.command == CommandLine::Command::json) {
-        out += documentJson(state).serialize();
+        out += documentJson(shown, edges, state.sourceType(), state.layoutDirection(), state.tableDetail())
+                   .serialize();
         return 0;
     }
     const QString target = QString::fromStdString(commandLine.exportPath);
@@ -200,7 +245,7 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         return 2;
     }
     const auto written = writeExportFile(
-        ExportDrawing(*state.schema(), state.tableDetail(), commandLine.appearance), *format, target);
+        ExportDrawing(std::move(shown), state.tableDetail(), commandLine.appearance), *format, target);
     if (!written) {
         err += written.error().message.toStdString() + "\n";
         return 1;

@@ -21,6 +21,8 @@ struct CommandLine {
     TableDetail tableDetail = TableDetail::all;
     std::optional<std::uint64_t> seed;
     Appearance appearance = Appearance::light;
+    std::optional<std::string> focusTable; // only this table and those near it (--focus)
+    int focusDepth = 1;                    // within this many steps (--depth)
 };
 
 struct CommandLineError {

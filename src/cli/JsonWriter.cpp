@@ -173,28 +173,33 @@ Json tableJson(const TableSchema& table, TableDetail detail) {
 
 } // namespace
 
-Json documentJson(const AppState& state) {
-    const DatabaseSchema empty;
-    const DatabaseSchema& schema = state.schema() ? *state.schema() : empty;
+Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges,
+                  SourceType sourceType, LayoutDirection direction, TableDetail detail) {
     Json::Array tables, relationships, edges;
     for (const auto& table : schema.tables)
-        tables.push_back(tableJson(table, state.tableDetail()));
+        tables.push_back(tableJson(table, detail));
     for (const auto& relationship : schema.relationships)
         relationships.emplace_back(relationship.id);
-    for (const auto& edge : state.routedEdges()) {
+    for (const auto& edge : routedEdges) {
         Json::Array waypoints;
         for (const auto& waypoint : edge.waypoints)
             waypoints.push_back(point(waypoint.x, waypoint.y));
         edges.emplace_back(Json::Object{
             {"id", edge.id}, {"waypoints", std::move(waypoints)}, {"cornerRadius", edge.cornerRadius}});
     }
-    const bool topToBottom = state.layoutDirection() == LayoutDirection::topToBottom;
+    const bool topToBottom = direction == LayoutDirection::topToBottom;
     return Json::Object{{"fileName", schema.fileName},
-                        {"sourceType", std::string(toText(state.sourceType()))},
+                        {"sourceType", std::string(toText(sourceType))},
                         {"direction", topToBottom ? "topToBottom" : "leftToRight"},
                         {"tables", std::move(tables)},
                         {"relationships", std::move(relationships)},
                         {"routedEdges", std::move(edges)}};
+}
+
+Json documentJson(const AppState& state) {
+    const DatabaseSchema empty;
+    return documentJson(state.schema() ? *state.schema() : empty, state.routedEdges(), state.sourceType(),
+                        state.layoutDirection(), state.tableDetail());
 }
 
 } // namespace ketterly

@@ -3,6 +3,9 @@
 // A small JSON document builder: objects keep their keys in insertion order and numbers are
 // written in the shortest form that reads back to the same double.
 
+#include "model/DatabaseSchema.h"
+#include "model/LayoutConfiguration.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +43,9 @@ class Json {
 std::string jsonNumber(double value);
 std::string jsonString(const std::string& utf8);
 
+// A document as the --json command prints it.
+Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges,
+                  SourceType sourceType, LayoutDirection direction, TableDetail detail);
 // The loaded document of `state` as the --json command prints it.
 Json documentJson(const AppState& state);
 

@@ -6,6 +6,7 @@
 #include "canvas/ZoomControlsView.h"
 #include "data/views/DataViewerView.h"
 #include "shell/ExportSheetView.h"
+#include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
@@ -124,12 +125,15 @@ QWidget* MainWindow::makeDocumentView() {
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    focusBar_ = new FocusBar(state_, left);
+    column->addWidget(focusBar_);
     column->addWidget(makeCanvasArea(left), 1);
     statusBar_ = new StatusBarView(state_, left);
     column->addWidget(statusBar_);
     detailSplit_->addWidget(left);
     detailPane_ = new TableDetailPane(detailSplit_);
     detailSplit_->addWidget(detailPane_);
+    makeFocusAction();
     detailSplit_->setStretchFactor(0, 1);
     detailSplit_->setStretchFactor(1, 0);
     detailPane_->hide();
@@ -176,6 +180,36 @@ QWidget* MainWindow::makeCanvasArea(QWidget* parent) {
     connect(&state_, &AppState::zoomLevelChanged, controls_,
             [this] { controls_->setZoomLevel(state_.zoomLevel()); });
     return area;
+}
+
+// Focus on the selected table: the key F on the canvas, the canvas's and the sidebar's context
+// menus, and the detail pane's Focus button.
+void MainWindow::makeFocusAction() {
+    focusAction_ = new QAction(this);
+    focusAction_->setObjectName("focusAction");
+    focusAction_->setShortcut(QKeySequence(Qt::Key_F));
+    focusAction_->setShortcutContext(Qt::WidgetShortcut);
+    canvas_->addAction(focusAction_);
+    canvas_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto focusOnSelection = [this] {
+        if (const auto& selected = state_.selectedTable())
+            state_.focusOn(selected->name, state_.isFocused() ? state_.focusDepth() : minimumFocusDepth);
+    };
+    connect(focusAction_, &QAction::triggered, this, focusOnSelection);
+    connect(detailPane_, &TableDetailPane::focusRequested, this, focusOnSelection);
+    connect(sidebar_, &SidebarView::contextMenuRequested, this, [this](QPoint globalPosition) {
+        QMenu menu;
+        menu.addAction(focusAction_);
+        menu.exec(globalPosition);
+    });
+    const auto showFocusAction = [this] {
+        const auto& selected = state_.selectedTable();
+        focusAction_->setEnabled(selected.has_value());
+        focusAction_->setText(selected ? tr("Focus on %1").arg(QString::fromStdString(selected->name))
+                                       : tr("Focus"));
+    };
+    connect(&state_, &AppState::selectedTableChanged, this, showFocusAction);
+    showFocusAction();
 }
 
 void MainWindow::makeToolBar() {
@@ -416,7 +450,7 @@ void MainWindow::showSchema() {
 }
 
 void MainWindow::showSelection() {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     const auto& selected = state_.selectedTable();
     if (!schema || !selected) {
         detailPane_->hide();

@@ -25,6 +25,7 @@ class AppState;
 class DataViewerView;
 class ERDCanvasView;
 class ExportSheetView;
+class FocusBar;
 class LoadingOverlay;
 class MinimapView;
 class SidebarView;
@@ -54,6 +55,9 @@ class MainWindow : public QMainWindow {
     // Whether the split view (rather than the welcome screen) is showing.
     bool showsDocument() const;
     QAction* exportAction() const { return exportAction_; }
+    // Focus on the selected table ("Focus on orders").
+    QAction* focusAction() const { return focusAction_; }
+    FocusBar* focusBar() const { return focusBar_; }
     QWidget* viewModePicker() const { return viewModePicker_; }
     QButtonGroup* viewModeButtons() const { return viewModes_; }
     // View › Table Detail's item for `detail`.
@@ -86,6 +90,7 @@ class MainWindow : public QMainWindow {
     QWidget* makeCanvasArea(QWidget* parent);
     void makeToolBar();
     void makeMenus();
+    void makeFocusAction();
     void showSchema();
     void showSelection();
     void showError();
@@ -122,6 +127,8 @@ class MainWindow : public QMainWindow {
     QAction* exportSeparator_ = nullptr;
     QAction* exportAction_ = nullptr;
     QAction* exportItem_ = nullptr;
+    QAction* focusAction_ = nullptr;
+    FocusBar* focusBar_ = nullptr;
     std::vector<QAction*> viewModeItems_;
     std::vector<QAction*> tableDetailItems_; // in the order of allTableDetails
     QButtonGroup* viewModes_ = nullptr;

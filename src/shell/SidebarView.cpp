@@ -29,6 +29,7 @@ constexpr double arrowSize = 10;
 constexpr int linesSpacing = 1; // between the name and the column count
 constexpr double nameSize = 12;
 constexpr double countSize = 10;
+constexpr double dimmedOpacity = 0.45;
 
 } // namespace
 
@@ -42,7 +43,7 @@ int TableListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant TableListModel::data(const QModelIndex& index, int role) const {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     if (!schema || !index.isValid() || index.row() >= static_cast<int>(shown_.size()))
         return {};
     const std::size_t tableIndex = shown_[static_cast<std::size_t>(index.row())];
@@ -68,7 +69,7 @@ QString TableListModel::matchedColumnsText(std::size_t tableIndex) const {
     const TableMatch* match = state_.tableMatch(tableIndex);
     if (!match || match->byName || !state_.isFilteringTables())
         return {};
-    const TableSchema& table = state_.schema()->tables[tableIndex];
+    const TableSchema& table = state_.wholeSchema()->tables[tableIndex];
     QStringList names;
     for (std::size_t column : match->columns)
         names << QString::fromStdString(table.columns[column].name);
@@ -76,7 +77,7 @@ QString TableListModel::matchedColumnsText(std::size_t tableIndex) const {
 }
 
 int TableListModel::totalCount() const {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     return schema ? static_cast<int>(schema->tables.size()) : 0;
 }
 
@@ -135,7 +136,7 @@ QSize TableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     if (!schema)
         return;
     const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
@@ -158,6 +159,9 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // While the diagram is focused, the tables it leaves out are dimmed.
+    if (!state_.isShown(tableIndex))
+        painter->setOpacity(dimmedOpacity);
     const QRect row = option.rect;
     const double centreY = row.center().y() + 0.5;
 
@@ -205,7 +209,7 @@ void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 bool TableRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     if (event->type() == QEvent::ToolTip && schema) {
         const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
         if (tableIndex < schema->tables.size()) {
@@ -254,6 +258,15 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
     list_->setUniformItemSizes(false);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A right click selects the row under it and asks the window for the table's menu.
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](QPoint position) {
+        const QModelIndex index = list_->indexAt(position);
+        if (!index.isValid())
+            return;
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        emit contextMenuRequested(list_->viewport()->mapToGlobal(position));
+    });
     layout->addWidget(list_, 1);
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -269,6 +282,9 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
         updateHeader();
     });
     connect(&state_, &AppState::selectedTableChanged, this, &SidebarView::showSelection);
+    // The rows the focus leaves out are dimmed.
+    for (auto signal : {&AppState::schemaChanged, &AppState::focusTableChanged})
+        connect(&state_, signal, list_->viewport(), qOverload<>(&QWidget::update));
     connect(filter_, &QLineEdit::textChanged, this,
             [this](const QString& text) { state_.setTableFilter(text.toStdString()); });
     connect(&state_, &AppState::tableFilterChanged, this, [this] {
@@ -307,7 +323,7 @@ void SidebarView::changeEvent(QEvent* event) {
 }
 
 void SidebarView::showSelection() {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     const auto& selected = state_.selectedTable();
     int row = -1;
     if (schema && selected)
@@ -338,13 +354,17 @@ void SidebarView::updateHeader() {
 }
 
 void SidebarView::choose(const QModelIndex& index) {
-    const auto& schema = state_.schema();
+    const auto& schema = state_.wholeSchema();
     if (!schema || !index.isValid())
         return;
     const auto tableIndex = index.data(TableListModel::TableIndexRole).toULongLong();
     if (tableIndex >= schema->tables.size())
         return;
-    state_.setSelectedTable(schema->tables[tableIndex]);
+    const TableSchema& table = schema->tables[tableIndex];
+    // A table the focus leaves out: the focus moves to it, at the same depth.
+    if (state_.isFocused() && !state_.isShown(tableIndex))
+        state_.focusOn(table.name, state_.focusDepth());
+    state_.setSelectedTable(table);
     emit tableChosen();
 }
 

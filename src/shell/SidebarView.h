@@ -92,6 +92,8 @@ class SidebarView : public QWidget {
     // The user chose a table in the list, or pressed Enter in the filter field: the window brings
     // the selected table into view.
     void tableChosen();
+    // A right click on a table's row, which is now selected, at `globalPosition`.
+    void contextMenuRequested(QPoint globalPosition);
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -144,6 +144,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
     layout->addWidget(legend_);
 
     connect(&state_, &AppState::schemaChanged, this, &StatusBarView::showSchema);
+    connect(&state_, &AppState::focusTableChanged, this, &StatusBarView::showSchema);
     connect(&state_, &AppState::layoutDirectionChanged, this, &StatusBarView::showDirection);
     showSchema();
     showDirection();
@@ -177,8 +178,16 @@ void StatusBarView::showSchema() {
     const auto& schema = state_.schema();
     const std::size_t tables = schema ? schema->tables.size() : 0;
     const std::size_t relationships = schema ? schema->relationships.size() : 0;
-    tables_->setText(tr("%1 Tables").arg(tables));
-    relationships_->setText(tr("%1 Relationships").arg(relationships));
+    if (state_.isFocused() && state_.wholeSchema()) {
+        // The focused tables of the whole document's.
+        const std::size_t total = state_.wholeSchema()->tables.size();
+        const std::size_t allRelationships = state_.wholeSchema()->relationships.size();
+        tables_->setText(tr("%1 of %2 tables").arg(tables).arg(total));
+        relationships_->setText(tr("%1 of %2 relationships").arg(relationships).arg(allRelationships));
+    } else {
+        tables_->setText(tr("%1 Tables").arg(tables));
+        relationships_->setText(tr("%1 Relationships").arg(relationships));
+    }
     legend_->setCounts(schema ? colorCounts(schema->tables) : std::vector<std::pair<TableColor, int>>{});
 }
 

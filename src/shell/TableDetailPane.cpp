@@ -11,8 +11,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ketterly {
 
@@ -22,6 +24,7 @@ using Kind = SheetItem::Kind;
 using Role = SheetItem::Role;
 
 constexpr double padding = ui::SidePane::padding; // around the whole content
+constexpr double focusButtonRoom = 72;            // kept free in the header for the Focus button
 constexpr double sectionSpacing = 20;             // between the header, dividers and sections
 constexpr double titleSpacing = 8;                // between a section's title and its body
 constexpr double cardRadius = ui::SidePane::cardRadius;
@@ -130,7 +133,8 @@ class SheetBuilder {
         add(Kind::roundedRect, Role::none, QRectF(left_, centre - 20, 6, 40), fill).radius = 4;
         const double textLeft = left_ + 6 + 10;
         const double iconLeft = right_ - 24;
-        const double textWidth = std::max(0.0, iconLeft - 10 - textLeft);
+        // The Focus button lies between the texts and the icon.
+        const double textWidth = std::max(0.0, iconLeft - 10 - focusButtonRoom - textLeft);
         const double textTop = centre - textsHeight / 2;
         text(QRectF(textLeft, textTop, textWidth, nameHeight), QString::fromStdString(table.name), nameFont,
              ui::primaryTextColor(appearance_), Role::tableName);
@@ -499,7 +503,11 @@ class DetailSheetView : public QWidget {
         setMinimumHeight(static_cast<int>(std::ceil(sheet_.height)));
         setAccessibleDescription(describe());
         update();
+        if (laidOut)
+            laidOut();
     }
+
+    std::function<void()> laidOut; // called after each layout of the content
 
     const DetailSheet& sheet() const { return sheet_; }
 
@@ -540,7 +548,24 @@ class DetailSheetView : public QWidget {
 TableDetailPane::TableDetailPane(QWidget* parent) : ui::SidePane(tr("Table details"), parent) {
     view_ = new DetailSheetView(this);
     setWidget(view_);
+    focusButton_ = new QPushButton(tr("Focus"), view_);
+    focusButton_->setToolTip(tr("Show Only This Table and Its Neighbours (F)"));
+    connect(focusButton_, &QPushButton::clicked, this, &TableDetailPane::focusRequested);
+    view_->laidOut = [this] { placeFocusButton(); };
     view_->setAppearance(appearance());
+}
+
+// Beside the header's icon, centred on it.
+void TableDetailPane::placeFocusButton() {
+    for (const SheetItem& item : view_->sheet().items)
+        if (item.kind == Kind::symbol && item.symbol == "tablecells") {
+            const QSize size = focusButton_->sizeHint();
+            const int width = std::min(size.width(), static_cast<int>(focusButtonRoom));
+            focusButton_->setGeometry(static_cast<int>(item.rect.left()) - 6 - width,
+                                      static_cast<int>(item.rect.center().y() - size.height() / 2.0), width,
+                                      size.height());
+            return;
+        }
 }
 
 void TableDetailPane::setTable(const TableSchema& table, const DatabaseSchema& schema) {

@@ -17,6 +17,8 @@
 #include <QFont>
 #include <QMarginsF>
 #include <QRectF>
+
+class QPushButton;
 #include <string>
 #include <vector>
 
@@ -96,12 +98,21 @@ class TableDetailPane : public ui::SidePane {
 
     // The content as laid out for the current width and appearance.
     const DetailSheet& sheet() const;
+    // The header's Focus button.
+    QPushButton* focusButton() const { return focusButton_; }
+
+  signals:
+    // The user asked to focus the diagram on the table shown.
+    void focusRequested();
 
   protected:
     void appearanceChanged() override;
 
   private:
+    void placeFocusButton();
+
     DetailSheetView* view_ = nullptr;
+    QPushButton* focusButton_ = nullptr;
 };
 
 } // namespace ketterly

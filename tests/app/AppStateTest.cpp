@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "layout/DiagramLayout.h"
 #include "support/TestDatabase.h"
 #include "support/TestSchema.h"
 
@@ -497,7 +498,8 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
         {"showFolderPanel", true, false},   {"zoomLevel", true, false},    {"panOffset", true, false},
         {"sourceType", false, false},       {"viewMode", true, false},     {"layoutDirection", true, false},
         {"tableDetail", true, false},       {"routedEdges", false, true},  {"tablePositions", false, false},
-        {"securityScopedURL", false, true}, {"tableFilter", true, false}};
+        {"securityScopedURL", false, true}, {"tableFilter", true, false},  {"focusTable", false, false},
+        {"focusDepth", true, false},        {"focusSizes", false, false}};
     const QMetaObject& meta = AppState::staticMetaObject;
     EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(std::size(fields)));
     std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -577,4 +579,139 @@ TEST_F(AppStateTest, TheTableFilterFindsTablesByNameAndByColumn) {
     EXPECT_EQ(state.tableFilter(), "customer");
     for (const TableMatch& match : state.tableMatches())
         EXPECT_LT(match.table, state.schema()->tables.size());
+}
+
+namespace {
+
+std::vector<std::string> namesOf(const std::optional<DatabaseSchema>& schema) {
+    std::vector<std::string> names;
+    for (const auto& table : schema->tables)
+        names.push_back(table.name);
+    return names;
+}
+
+// A chain a -> b -> c -> d and a table e apart.
+std::string chain(const TempDir& dir, const std::string& name = "chain.db") {
+    const std::string path = dir.file(name);
+    test::runSql(path, "CREATE TABLE a(id INTEGER PRIMARY KEY, b_ref INT REFERENCES b(id));"
+                       "CREATE TABLE b(id INTEGER PRIMARY KEY, c_ref INT REFERENCES c(id));"
+                       "CREATE TABLE c(id INTEGER PRIMARY KEY, d_ref INT REFERENCES d(id));"
+                       "CREATE TABLE d(id INTEGER PRIMARY KEY);"
+                       "CREATE TABLE e(id INTEGER PRIMARY KEY);");
+    return path;
+}
+
+FocusedDiagram expectedFocus(const DatabaseSchema& whole, const std::string& name, int depth,
+                             std::uint64_t seed, LayoutDirection direction = LayoutDirection::topToBottom) {
+    LayoutRandom random(seed);
+    LayoutConfiguration configuration;
+    configuration.direction = direction;
+    return focusDiagram(whole, findFocusTable(whole.tables, name), depth, configuration, random);
+}
+
+} // namespace
+
+TEST_F(AppStateTest, AFocusShowsTheNearTablesAndShowAllReturnsToTheWholeDiagramAsItWas) {
+    state.setLayoutSeed(5);
+    ASSERT_TRUE(open(chain(dir)));
+    state.setSelectedTable(test::tableNamed(*state.schema(), "c"));
+    state.updateTablePosition("a", 900, 900);
+    state.setZoomLevel(1.5);
+    state.setPanOffset({10, 20});
+    const auto whole = state.schema();
+    const auto edges = state.routedEdges();
+    const auto positions = state.tablePositions();
+    const auto selected = state.selectedTable();
+
+    EXPECT_FALSE(state.focusOn("ghost", 1));
+    EXPECT_FALSE(state.isFocused());
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    QSignalSpy focusChanges(&state, &AppState::focusTableChanged);
+    ASSERT_TRUE(state.focusOn("B", 1));
+    EXPECT_EQ(state.focusTable(), "b"); // at once; the diagram follows
+    EXPECT_EQ(focusChanges.count(), 1);
+    ASSERT_TRUE(relaid.wait(10000));
+
+    const FocusedDiagram expected = expectedFocus(*whole, "b", 1, 5);
+    EXPECT_EQ(namesOf(state.schema()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(state.schema(), expected.schema);
+    EXPECT_EQ(state.routedEdges(), expected.edges);
+    EXPECT_EQ(state.wholeSchema(), whole);
+    EXPECT_TRUE(state.tablePositions().empty());
+    EXPECT_EQ(state.focusSizes(), (AppState::FocusSizes{3, 4, 4, 4, 4}));
+    EXPECT_TRUE(state.isShown(0));
+    EXPECT_FALSE(state.isShown(3));
+    EXPECT_EQ(state.selectedTable(), test::tableNamed(*state.schema(), "c")); // among the focused
+
+    // Dragging, zooming and a deeper focus change only the focused diagram.
+    state.updateTablePosition("b", 5, 5);
+    state.setZoomLevel(0.7);
+    state.setFocusDepth(2);
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(namesOf(state.schema()), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(state.focusDepth(), 2);
+    EXPECT_EQ(state.schema(), expectedFocus(*whole, "b", 2, 5).schema);
+    // Moving the focus elsewhere selects the new focused table when the selection is left out.
+    ASSERT_TRUE(state.focusOn("e", 1));
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(namesOf(state.schema()), (std::vector<std::string>{"e"}));
+    EXPECT_EQ(state.selectedTable()->name, "e");
+
+    state.showAll();
+    EXPECT_FALSE(state.isFocused());
+    EXPECT_EQ(state.schema(), whole);
+    EXPECT_EQ(state.routedEdges(), edges);
+    EXPECT_EQ(state.tablePositions(), positions);
+    EXPECT_EQ(state.selectedTable(), selected);
+    EXPECT_EQ(state.zoomLevel(), 1.5);
+    EXPECT_EQ(state.panOffset(), (Size{10, 20}));
+    EXPECT_EQ(state.focusSizes(), AppState::FocusSizes{});
+    EXPECT_TRUE(state.isShown(3));
+}
+
+TEST_F(AppStateTest, TheFocusStaysThroughARelayoutAndAnOpenWhileItsTableExists) {
+    state.setLayoutSeed(9);
+    const std::string path = chain(dir);
+    ASSERT_TRUE(open(path));
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    ASSERT_TRUE(state.focusOn("d", 1));
+    ASSERT_TRUE(relaid.wait(10000));
+    const auto wholeBefore = state.wholeSchema();
+
+    // A change of direction lays out the focus and the whole diagram again.
+    state.setLayoutDirection(LayoutDirection::leftToRight);
+    state.relayout();
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(state.focusTable(), "d");
+    LayoutRandom random(9);
+    std::vector<TableSchema> tables = wholeBefore->tables;
+    const auto wholeAfter =
+        makeSchema(layoutTables(tables, LayoutDirection::leftToRight, TableDetail::all,
+                                AppState::layerSeparation, AppState::nodeSeparation, random),
+                   "chain.db");
+    EXPECT_EQ(state.wholeSchema(), wholeAfter);
+    EXPECT_EQ(state.schema(), expectedFocus(wholeAfter, "d", 1, 9, LayoutDirection::leftToRight).schema);
+    relaid.clear();
+    state.showAll();
+    EXPECT_EQ(state.schema(), wholeAfter);
+    EXPECT_EQ(relaid.count(), 1); // the whole diagram was laid out anew meanwhile: the canvas fits it
+
+    // Another open keeps the focus on a table of the same name, else shows every table.
+    ASSERT_TRUE(state.focusOn("c", 1));
+    ASSERT_TRUE(relaid.wait(10000));
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(state.focusTable(), "c");
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(namesOf(state.schema()), (std::vector<std::string>{"b", "c", "d"}));
+    ASSERT_TRUE(open(shop()));
+    EXPECT_FALSE(state.isFocused());
+    EXPECT_EQ(state.schema()->tables.size(), 3u);
+
+    // Show All before the focus is laid out: the focus never shows.
+    ASSERT_TRUE(state.focusOn("orders", 1));
+    state.showAll();
+    state.relayout();
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(state.schema()->tables.size(), 3u);
+    EXPECT_FALSE(state.isFocused());
 }

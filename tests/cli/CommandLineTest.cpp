@@ -162,6 +162,12 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         {{"--json", "--columns", "Keys", "x.db"}, 2, "ketterly: --columns takes all, keys or none", usage},
         {{"--export", "out.png", "x.db", "--columns"}, 2, "ketterly: --columns", usage},
         {{"--export", "out.gif", "x.db"}, 2, "ketterly: unknown export format '.gif'", usage},
+        {{"--json", "--depth", "2", "x.db"}, 2, "ketterly: --depth applies to --focus only", usage},
+        {{"--json", "--focus", "t", "--depth", "0", "x.db"}, 2, "ketterly: --depth takes", usage},
+        {{"--json", "--focus", "t", "--depth=6", "x.db"}, 2, "ketterly: --depth takes", usage},
+        {{"--json", "--focus", "t", "--depth", "two", "x.db"}, 2, "ketterly: --depth takes", usage},
+        {{"--json", "x.db", "--focus"}, 2, "ketterly: --focus needs a table name", usage},
+        {{"--focus", "t", "x.db"}, 2, "ketterly: --focus applies to --json and --export only", usage},
         {{"--json", q(dir.file("missing.db"))},
          1,
          "Cannot copy '" + dir.file("missing.db") + "': No such file",
@@ -187,6 +193,7 @@ TEST(CommandLine, ExitStatusesAndMessages) {
     }
     EXPECT_NE(runKetterly({"--help"}).out.find("--json"), std::string::npos);
     EXPECT_NE(runKetterly({"--help"}).out.find("--columns DETAIL"), std::string::npos);
+    EXPECT_NE(runKetterly({"--help"}).out.find("--depth N"), std::string::npos);
     EXPECT_TRUE(runKetterly({"--version"}).out.starts_with("ketterly "));
 }
 
@@ -455,4 +462,80 @@ TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
     const ProcessRun missing = runKetterly({"--export", q(dir.file("out.png")), q(dir.file("missing.db"))});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.starts_with("Cannot copy")) << missing.err;
+}
+
+namespace {
+
+QJsonObject documentOf(const ProcessRun& run) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+}
+
+} // namespace
+
+// The focused document is the whole one's subset: every focused table as the whole document lists
+// it but for its position, the relationships among them, and the positions and routes of a layout
+// of those tables alone, which is what the whole document of a database holding only them shows.
+TEST(CommandLine, FocusPrintsTheSubsetLaidOutOnItsOwn) {
+    TempDir dir;
+    // No key is declared, so every key is inferred; notes has none.
+    const std::string sql = "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                            "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT);"
+                            "CREATE TABLE items(id INTEGER PRIMARY KEY, order_id INT, product_id INT);"
+                            "CREATE TABLE products(id INTEGER PRIMARY KEY, category_id INT);";
+    test::runSql(dir.file("shop.db"), sql + "CREATE TABLE categories(id INTEGER PRIMARY KEY);"
+                                            "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);");
+    const QJsonObject whole = documentOf(runKetterly({"--json", "--seed", "3", q(dir.file("shop.db"))}));
+    const QJsonObject focused = documentOf(
+        runKetterly({"--json", "--seed", "3", "--focus", "Orders", "--depth=2", q(dir.file("shop.db"))}));
+
+    // Depth 2 from orders: customers and items, then products; not categories, not notes.
+    std::vector<QString> names;
+    for (const auto table : focused["tables"].toArray())
+        names.push_back(table.toObject()["name"].toString());
+    EXPECT_EQ(names, (std::vector<QString>{"customers", "items", "orders", "products"}));
+    std::map<QString, QJsonObject> wholeTables;
+    for (const auto table : whole["tables"].toArray())
+        wholeTables[table.toObject()["name"].toString()] = table.toObject();
+    for (const auto value : focused["tables"].toArray()) {
+        QJsonObject table = value.toObject(), expected = wholeTables[table["name"].toString()];
+        for (const char* key : {"position", "size"}) {
+            table.remove(key);
+            expected.remove(key);
+        }
+        EXPECT_EQ(table, expected) << table["name"].toString().toStdString();
+    }
+    EXPECT_EQ(focused["relationships"].toArray(),
+              (QJsonArray{"items.order_id->orders.id", "items.product_id->products.id",
+                          "orders.customer_id->customers.id"}));
+    EXPECT_EQ(focused["fileName"], whole["fileName"]);
+
+    // The same tables alone, in the same order and with the same keys (products' key to categories
+    // aside, which the layout of the focus finds no table for), laid out with the same seed.
+    test::runSql(dir.file("subset.db"), sql);
+    const QJsonObject alone = documentOf(runKetterly({"--json", "--seed", "3", q(dir.file("subset.db"))}));
+    ASSERT_EQ(alone["tables"].toArray().size(), 4);
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QJsonObject a = alone["tables"][i].toObject(), f = focused["tables"][i].toObject();
+        EXPECT_EQ(f["position"], a["position"]) << f["name"].toString().toStdString();
+        EXPECT_EQ(f["size"], a["size"]);
+    }
+    EXPECT_EQ(focused["routedEdges"].toArray(), alone["routedEdges"].toArray());
+    EXPECT_EQ(focused["routedEdges"].toArray().size(), 3);
+
+    const ProcessRun unknown = runKetterly({"--json", "--focus", "ghosts", q(dir.file("shop.db"))});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "No table named 'ghosts'.\n");
+    EXPECT_EQ(unknown.out, "");
+
+    // An export draws the focused diagram: one table alone makes a small picture.
+    ASSERT_EQ(runKetterly({"--export", q(dir.file("whole.png")), q(dir.file("shop.db"))}).status, 0);
+    ASSERT_EQ(runKetterly({"--export", q(dir.file("notes.png")), "--focus", "notes", "--depth", "5",
+                           q(dir.file("shop.db"))})
+                  .status,
+              0);
+    const QImage notes(q(dir.file("notes.png")));
+    EXPECT_EQ(notes.size(), QSize(2 * (180 + 200), 2 * (92 + 200)));
+    EXPECT_GT(QImage(q(dir.file("whole.png"))).width(), notes.width());
 }

@@ -8,6 +8,7 @@
 #include "data/views/DataViewerView.h"
 #include "layout/DiagramLayout.h"
 #include "shell/ExportSheetView.h"
+#include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -1043,4 +1045,71 @@ TEST_F(MainWindowTest, TheWelcomeScreenKeepsItsFullSizesInAWindow800Tall) {
         << gap(emblem, title) << "/" << gap(welcome->dropZone(), orLabel);
     // Nothing reaches under the footer.
     EXPECT_LE(top(welcome->openFileButton()) + welcome->openFileButton()->height(), top(welcome->footer()));
+}
+
+// Focus on a table with F, drag within the focus, move the focus from the sidebar, and Show All:
+// the whole diagram comes back as it was left, its dragged table, zoom, pan and selection included.
+TEST_F(MainWindowTest, AFocusAndShowAllReturnToTheWholeDiagramAsItWas) {
+    const std::string path = dir.file("focus.db");
+    test::runSql(path, std::string(shopSql) + "CREATE TABLE products(id INTEGER PRIMARY KEY);");
+    window.show();
+    ASSERT_TRUE(openFitted(path));
+    ASSERT_TRUE(settled());
+    const auto whole = state.schema();
+    state.updateTablePosition("customers", 900, 700);
+    state.setZoomLevel(1.25);
+    state.setPanOffset({-40, 30});
+    EXPECT_FALSE(window.focusBar()->isVisible());
+
+    // The sidebar's row of a table, chosen as a click chooses it.
+    const auto chooseRow = [&](const std::string& name) {
+        QAbstractItemModel* model = window.sidebar()->list()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data().toString().toStdString() == name)
+                window.sidebar()->list()->selectionModel()->setCurrentIndex(
+                    model->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    };
+    chooseRow("customers");
+    EXPECT_EQ(window.focusAction()->text(), "Focus on customers");
+    ASSERT_TRUE(settled());
+    const auto selected = state.selectedTable();
+    const auto drawn = window.canvas()->displayedTables();
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    window.canvas()->setFocus();
+    QTest::keyClick(window.canvas(), Qt::Key_F);
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(state.focusTable(), "customers");
+    EXPECT_EQ(state.schema()->tables.size(), 2u); // customers and orders
+    EXPECT_TRUE(window.focusBar()->isVisible());
+    EXPECT_EQ(window.focusBar()->trail()->text(), "All tables \u203A customers");
+    EXPECT_EQ(window.focusBar()->depthPicker()->itemText(0), "1 step · 2 tables");
+    EXPECT_EQ(window.focusBar()->depthPicker()->itemText(1), "2 steps · 3 tables");
+    EXPECT_EQ(window.statusBarView()->tablesText(), "2 of 4 tables");
+    EXPECT_EQ(window.sidebar()->list()->model()->rowCount(), 4); // every table, those left out dimmed
+
+    // Dragging within the focus, then the deeper focus from the depth picker.
+    state.updateTablePosition("orders", 40, 40);
+    window.focusBar()->depthPicker()->setCurrentIndex(1);
+    emit window.focusBar()->depthPicker()->activated(1);
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(state.schema()->tables.size(), 3u);
+    EXPECT_EQ(window.statusBarView()->tablesText(), "3 of 4 tables");
+    // A table the focus leaves out, chosen in the sidebar, takes the focus.
+    chooseRow("products");
+    ASSERT_TRUE(relaid.wait(10000));
+    EXPECT_EQ(state.focusTable(), "products");
+    EXPECT_EQ(state.focusDepth(), 2);
+    ASSERT_TRUE(settled());
+
+    window.focusBar()->showAllButton()->click();
+    EXPECT_FALSE(state.isFocused());
+    EXPECT_FALSE(window.focusBar()->isVisible());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(state.schema(), whole);
+    EXPECT_EQ(state.tablePositions(), (std::map<std::string, Point>{{"customers", {900, 700}}}));
+    EXPECT_EQ(state.selectedTable(), selected);
+    EXPECT_EQ(state.zoomLevel(), 1.25);
+    EXPECT_EQ(state.panOffset(), (Size{-40, 30}));
+    EXPECT_EQ(window.canvas()->displayedTables(), drawn);
+    EXPECT_EQ(window.statusBarView()->tablesText(), "4 Tables");
 }

@@ -1,0 +1,153 @@
+// Focusing on the hub of the generated 2,000-table database in the window at depth 2, as a user
+// does with F: the time from the key's action to the first canvas paint of the focused diagram,
+// and the longest the UI thread went without turning its event loop meanwhile. Then Show All, the
+// way back. Offscreen platform, a 1600 × 1000 window.
+//
+//   focus_bench [RUNS] [TABLES]    (default 7 runs over 2,000 tables; the median and range printed)
+
+#include "GeneratedDatabase.h"
+#include "app/AppState.h"
+#include "canvas/ERDCanvasView.h"
+#include "layout/SchemaFocus.h"
+#include "shell/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace ketterly;
+
+namespace {
+
+// Watches the canvas for its first paint once `ready` holds.
+class PaintAfter : public QObject {
+  public:
+    PaintAfter(QObject* canvas, std::function<bool()> ready) : ready_(std::move(ready)) {
+        canvas->installEventFilter(this);
+    }
+    bool painted = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted && ready_())
+            painted = true;
+        return false;
+    }
+
+  private:
+    std::function<bool()> ready_;
+};
+
+struct Run {
+    double paintMs = 0;
+    double longestStallMs = 0;
+};
+
+// Runs `action` and turns the event loop until the canvas paints with `ready` holding.
+Run measure(MainWindow& window, const std::function<void()>& action, std::function<bool()> ready) {
+    PaintAfter watcher(window.canvas(), std::move(ready));
+    QEventLoop loop;
+    QElapsedTimer clock, sinceTick;
+    Run run;
+    QTimer ticks;
+    ticks.setInterval(2);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        run.longestStallMs = std::max(run.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+        if (watcher.painted) {
+            run.paintMs = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    clock.start();
+    sinceTick.start();
+    ticks.start();
+    action();
+    loop.exec();
+    return run;
+}
+
+// The table with the most relationships, either way.
+std::string hubOf(const DatabaseSchema& schema) {
+    std::map<std::string, int> degree;
+    for (const auto& relationship : schema.relationships) {
+        ++degree[relationship.fromTable];
+        ++degree[relationship.toTable];
+    }
+    return std::max_element(degree.begin(), degree.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+void report(const char* what, std::vector<Run> runs) {
+    const auto stat = [&](auto field) {
+        std::vector<double> values;
+        for (const auto& run : runs)
+            values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        std::printf("  %-22s median %7.1f ms  (%.1f ... %.1f)\n",
+                    field == &Run::paintMs ? "to the painted diagram" : "longest UI stall",
+                    values[values.size() / 2], values.front(), values.back());
+    };
+    std::printf("%s\n", what);
+    stat(&Run::paintMs);
+    stat(&Run::longestStallMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int tableCount = argc > 2 ? std::max(10, std::atoi(argv[2])) : 2000;
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/generated.db";
+    bench::writeGeneratedDatabase(path.toStdString(), tableCount);
+    AppState state;
+    state.setLayoutSeed(7);
+    MainWindow window(state);
+    window.resize(1600, 1000);
+    window.show();
+    QSignalSpy opened(&state, &AppState::openFinished);
+    state.openDatabase(path);
+    if (!opened.wait(600000) || !opened.first().first().toBool()) {
+        std::fprintf(stderr, "focus_bench: the generated database did not open\n");
+        return 1;
+    }
+    const std::string hub = hubOf(*state.schema());
+    const auto& whole = state.schema()->tables;
+    const int centre = findFocusTable(whole, hub);
+    state.setSelectedTable(whole[static_cast<std::size_t>(centre)]);
+    QApplication::processEvents();
+    const auto sizes = focusSizes(*state.schema(), centre);
+    std::printf("focus_bench: %d tables, hub %s: %d tables at depth 1, %d at depth 2\n", tableCount,
+                hub.c_str(), sizes[0], sizes[1]);
+
+    std::vector<Run> focusing, showingAll;
+    const std::size_t all = whole.size();
+    for (int i = 0; i < runs; ++i) {
+        // F on the canvas triggers the focus action; the depth is the focus bar's.
+        focusing.push_back(measure(
+            window, [&] { state.focusOn(hub, 2); },
+            [&] { return state.schema() && state.schema()->tables.size() < all; }));
+        showingAll.push_back(measure(
+            window, [&] { state.showAll(); },
+            [&] { return state.schema() && state.schema()->tables.size() == all; }));
+    }
+    report("focus at depth 2 (request to painted diagram)", focusing);
+    report("Show All (request to painted diagram)", showingAll);
+    return 0;
+}
