@@ -62,7 +62,8 @@ bool isKeyMarked(const TableSchema& table, const ColumnSchema& column) {
 
 // Appends the code points of `text` through `map`, which appends each one as it should be
 // written; bytes that are not UTF-8 reach it as U+FFFD.
-void appendMapped(std::string& out, std::string_view text, const std::function<void(std::string&, char32_t)>& map) {
+void appendMapped(std::string& out, std::string_view text,
+                  const std::function<void(std::string&, char32_t)>& map) {
     for (std::size_t i = 0; i < text.size();) {
         const Utf8Sequence sequence = decodeUtf8(text, i);
         map(out, sequence.length == 0 ? U'\uFFFD' : sequence.codePoint);
@@ -143,7 +144,8 @@ std::string_view mermaidEnd(Cardinality cardinality, bool left) {
     return left ? "}o" : "o{";
 }
 
-void writeMermaid(std::string& out, const DatabaseSchema& view, TableDetail detail, const std::vector<Link>& links) {
+void writeMermaid(std::string& out, const DatabaseSchema& view, TableDetail detail,
+                  const std::vector<Link>& links) {
     out += "erDiagram\n";
     std::vector<std::string> ids;
     ids.reserve(view.tables.size());
@@ -214,7 +216,8 @@ std::string dbmlString(std::string_view text, char quote = '"') {
     return out + quote;
 }
 
-void writeDbml(std::string& out, const DatabaseSchema& view, TableDetail detail, const std::vector<Link>& links) {
+void writeDbml(std::string& out, const DatabaseSchema& view, TableDetail detail,
+               const std::vector<Link>& links) {
     // The columns each table's references name, which DBML needs written.
     std::vector<std::vector<std::string_view>> named(view.tables.size());
     for (const Link& link : links) {
@@ -233,10 +236,12 @@ void writeDbml(std::string& out, const DatabaseSchema& view, TableDetail detail,
         if (written.empty() && !table.columns.empty()) // DBML has no table without columns
             written.push_back(&table.columns.front());
         const auto isWritten = [&](std::string_view name) {
-            return std::any_of(written.begin(), written.end(), [&](const ColumnSchema* c) { return c->name == name; });
+            return std::any_of(written.begin(), written.end(),
+                               [&](const ColumnSchema* c) { return c->name == name; });
         };
 
-        out += "Table " + dbmlString(table.name) + " [headercolor: " + tableColorTexts(table.color).header + "] {\n";
+        out += "Table " + dbmlString(table.name) + " [headercolor: " + tableColorTexts(table.color).header +
+               "] {\n";
         const bool singleKey = table.primaryKeyColumns.size() == 1;
         for (const ColumnSchema* column : written) {
             out += "  " + dbmlString(column->name) + " " + dbmlString(column->type);
@@ -261,7 +266,8 @@ void writeDbml(std::string& out, const DatabaseSchema& view, TableDetail detail,
             if (!isWritten(name) && !isNamed(missing, name))
                 missing.push_back(name);
         for (std::string_view name : missing)
-            out += "  " + dbmlString(name) + " \"\" [note: 'named by a foreign key; not a column of the table']\n";
+            out += "  " + dbmlString(name) +
+                   " \"\" [note: 'named by a foreign key; not a column of the table']\n";
         if (written.empty() && missing.empty())
             out += "  \"\" \"\" [note: 'the table has no columns']\n";
         if (table.primaryKeyColumns.size() > 1 &&
@@ -331,8 +337,8 @@ std::string_view plantUmlEnd(Cardinality cardinality, bool left) {
     return left ? "}o" : "o{";
 }
 
-void writePlantUml(std::string& out, const DatabaseSchema& view, TableDetail detail, const std::vector<Link>& links,
-                   LayoutDirection direction) {
+void writePlantUml(std::string& out, const DatabaseSchema& view, TableDetail detail,
+                   const std::vector<Link>& links, LayoutDirection direction) {
     out += "@startuml\nhide circle\nskinparam linetype ortho\n";
     if (direction == LayoutDirection::leftToRight)
         out += "left to right direction\n";
@@ -421,18 +427,19 @@ std::string_view dotArrow(Cardinality cardinality) {
     return "crowodot";
 }
 
-void writeDot(std::string& out, const DatabaseSchema& view, TableDetail detail, const std::vector<Link>& links,
-              LayoutDirection direction) {
+void writeDot(std::string& out, const DatabaseSchema& view, TableDetail detail,
+              const std::vector<Link>& links, LayoutDirection direction) {
     out += "digraph {\n";
     out += direction == LayoutDirection::leftToRight ? "  graph [rankdir=LR]\n" : "  graph [rankdir=TB]\n";
     out += "  node [shape=plain, fontname=\"Helvetica\"]\n";
     out += "  edge [dir=both, fontname=\"Helvetica\", fontsize=10]\n";
     for (const TableSchema& table : view.tables) {
         const TableColorTexts colors = tableColorTexts(table.color);
-        out += "  " + dotString(table.name) +
-               " [label=<<TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"4\" BGCOLOR=\"" +
-               colors.fill + "\"><TR><TD BGCOLOR=\"" + colors.header + "\"><B>" + dotHtml(table.name) +
-               "</B></TD></TR>";
+        out +=
+            "  " + dotString(table.name) +
+            " [label=<<TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"4\" BGCOLOR=\"" +
+            colors.fill + "\"><TR><TD BGCOLOR=\"" + colors.header + "\"><B>" + dotHtml(table.name) +
+            "</B></TD></TR>";
         for (const ColumnSchema& column : table.columns) {
             if (!isColumnShown(table, column, detail))
                 continue;
@@ -499,9 +506,10 @@ RelationshipEnds relationshipEnds(const TableSchema& referencing, const ForeignK
     const ColumnSchema* column = columnNamed(referencing, key.fromColumn);
     const bool notNull = column && (column->isNotNull || column->isPrimaryKey);
     const std::vector<std::string> alone{key.fromColumn};
-    const bool unique = referencing.primaryKeyColumns == alone ||
-                        std::any_of(referencing.indexes.begin(), referencing.indexes.end(),
-                                    [&](const IndexInfo& index) { return index.isUnique && index.columns == alone; });
+    const bool unique =
+        referencing.primaryKeyColumns == alone ||
+        std::any_of(referencing.indexes.begin(), referencing.indexes.end(),
+                    [&](const IndexInfo& index) { return index.isUnique && index.columns == alone; });
     return {unique ? Cardinality::zeroOrOne : Cardinality::zeroOrMany,
             notNull ? Cardinality::exactlyOne : Cardinality::zeroOrOne};
 }
@@ -511,7 +519,8 @@ std::string hexColor(const Rgba& color) {
         return static_cast<unsigned>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
     };
     char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(color.red), channel(color.green), channel(color.blue));
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(color.red), channel(color.green),
+                  channel(color.blue));
     return text;
 }
 

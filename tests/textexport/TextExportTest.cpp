@@ -20,8 +20,8 @@ ForeignKeyInfo key(const std::string& from, const std::string& column, const std
     return {foreignKeyId(from, column, to, "id"), from, column, to, "id"};
 }
 
-TableSchema table(const std::string& name, std::vector<ColumnSchema> columns, std::vector<ForeignKeyInfo> keys = {},
-                  TableColor color = TableColor::green) {
+TableSchema table(const std::string& name, std::vector<ColumnSchema> columns,
+                  std::vector<ForeignKeyInfo> keys = {}, TableColor color = TableColor::green) {
     TableSchema t;
     t.id = t.name = name;
     t.columns = std::move(columns);
@@ -35,14 +35,15 @@ TableSchema table(const std::string& name, std::vector<ColumnSchema> columns, st
 
 // customers <- orders (customer_id, nullable) and an order's key to a table outside the view.
 DatabaseSchema shop() {
-    return makeSchema({table("customers", {column("id", "INTEGER", false, true), column("nickname", "TEXT")}, {},
-                             TableColor::pink),
-                       table("orders",
-                             {column("id", "INTEGER", false, true), column("customer_id", "INTEGER"),
-                              column("warehouse_id", "INTEGER"), column("secret_note", "TEXT")},
-                             {key("orders", "customer_id", "customers"), key("orders", "warehouse_id", "warehouses")},
-                             TableColor::blue)},
-                      "shop.db");
+    return makeSchema(
+        {table("customers", {column("id", "INTEGER", false, true), column("nickname", "TEXT")}, {},
+               TableColor::pink),
+         table("orders",
+               {column("id", "INTEGER", false, true), column("customer_id", "INTEGER"),
+                column("warehouse_id", "INTEGER"), column("secret_note", "TEXT")},
+               {key("orders", "customer_id", "customers"), key("orders", "warehouse_id", "warehouses")},
+               TableColor::blue)},
+        "shop.db");
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -61,19 +62,33 @@ TEST(TextExport, CardinalityFollowsNullabilityAndUniqueness) {
         std::vector<IndexInfo> indexes;
         RelationshipEnds ends;
     } cases[] = {
-        {"nullable", {column("id", "INTEGER", false, true), column("ref", "INTEGER")}, {},
+        {"nullable",
+         {column("id", "INTEGER", false, true), column("ref", "INTEGER")},
+         {},
          {Cardinality::zeroOrMany, Cardinality::zeroOrOne}},
-        {"not null", {column("id", "INTEGER", false, true), column("ref", "INTEGER", true)}, {},
+        {"not null",
+         {column("id", "INTEGER", false, true), column("ref", "INTEGER", true)},
+         {},
          {Cardinality::zeroOrMany, Cardinality::exactlyOne}},
-        {"unique index", {column("id", "INTEGER", false, true), column("ref", "INTEGER", true)},
-         {{"u", "u", {"ref"}, true}}, {Cardinality::zeroOrOne, Cardinality::exactlyOne}},
-        {"index not unique", {column("id", "INTEGER", false, true), column("ref", "INTEGER")},
-         {{"i", "i", {"ref"}, false}}, {Cardinality::zeroOrMany, Cardinality::zeroOrOne}},
-        {"unique with another column", {column("id", "INTEGER", false, true), column("ref", "INTEGER")},
-         {{"u", "u", {"ref", "id"}, true}}, {Cardinality::zeroOrMany, Cardinality::zeroOrOne}},
-        {"the whole primary key", {column("ref", "INTEGER", false, true)}, {},
+        {"unique index",
+         {column("id", "INTEGER", false, true), column("ref", "INTEGER", true)},
+         {{"u", "u", {"ref"}, true}},
          {Cardinality::zeroOrOne, Cardinality::exactlyOne}},
-        {"part of the primary key", {column("ref", "INTEGER", true, true), column("other", "INTEGER", true, true)}, {},
+        {"index not unique",
+         {column("id", "INTEGER", false, true), column("ref", "INTEGER")},
+         {{"i", "i", {"ref"}, false}},
+         {Cardinality::zeroOrMany, Cardinality::zeroOrOne}},
+        {"unique with another column",
+         {column("id", "INTEGER", false, true), column("ref", "INTEGER")},
+         {{"u", "u", {"ref", "id"}, true}},
+         {Cardinality::zeroOrMany, Cardinality::zeroOrOne}},
+        {"the whole primary key",
+         {column("ref", "INTEGER", false, true)},
+         {},
+         {Cardinality::zeroOrOne, Cardinality::exactlyOne}},
+        {"part of the primary key",
+         {column("ref", "INTEGER", true, true), column("other", "INTEGER", true, true)},
+         {},
          {Cardinality::zeroOrMany, Cardinality::exactlyOne}},
     };
     for (const auto& c : cases) {
@@ -97,7 +112,8 @@ TEST(TextExport, EveryFormatWritesTheRelationshipsWithinTheViewAndTheShownColumn
             EXPECT_EQ(occurrences(fewer, "nickname"), 0u) << fewer;
         }
         // A table without columns.
-        const std::string bare = writeTextDiagram(makeSchema({table("empty", {})}, "x"), TableDetail::all, format);
+        const std::string bare =
+            writeTextDiagram(makeSchema({table("empty", {})}, "x"), TableDetail::all, format);
         EXPECT_NE(bare.find("empty"), std::string::npos) << bare;
     }
     // DBML references name their columns, so they stay where the detail hides them.
@@ -105,7 +121,8 @@ TEST(TextExport, EveryFormatWritesTheRelationshipsWithinTheViewAndTheShownColumn
     EXPECT_NE(dbml.find("Ref: \"orders\".\"customer_id\" > \"customers\".\"id\""), std::string::npos) << dbml;
     EXPECT_NE(dbml.find("  \"customer_id\" \"INTEGER\""), std::string::npos) << dbml;
     // DOT takes the direction.
-    EXPECT_NE(writeTextDiagram(view, TableDetail::all, TextFormat::dot, LayoutDirection::leftToRight).find("rankdir=LR"),
+    EXPECT_NE(writeTextDiagram(view, TableDetail::all, TextFormat::dot, LayoutDirection::leftToRight)
+                  .find("rankdir=LR"),
               std::string::npos);
 }
 
@@ -138,13 +155,14 @@ TEST(TextExport, MermaidWritesTheNearestValidNameAndKeepsTheOriginal) {
         {column("plain_name", "TEXT"), "TEXT plain_name\n"},
     };
     for (const auto& c : cases) {
-        const std::string text =
-            writeTextDiagram(makeSchema({table("t", {c.column})}, "x"), TableDetail::all, TextFormat::mermaid);
+        const std::string text = writeTextDiagram(makeSchema({table("t", {c.column})}, "x"), TableDetail::all,
+                                                  TextFormat::mermaid);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
     }
     // A table name a quoted entity cannot hold: the nearest valid one, the original as its label.
-    const std::string text = writeTextDiagram(makeSchema({table("100% \"x\"", {}), table("100_ _x_", {})}, "x"),
-                                              TableDetail::all, TextFormat::mermaid);
+    const std::string text =
+        writeTextDiagram(makeSchema({table("100% \"x\"", {}), table("100_ _x_", {})}, "x"), TableDetail::all,
+                         TextFormat::mermaid);
     EXPECT_NE(text.find("\"100_ _x_\"[\"100#37; #34;x#34;\"] {"), std::string::npos) << text;
     EXPECT_NE(text.find("\"100_ _x__2\"[\"100_ _x_\"] {"), std::string::npos) << text;
 }
