@@ -38,17 +38,18 @@ int main(int argc, char** argv) {
         const std::string text = writeTextDiagram(schema, TableDetail::all, format);
         for (const TableSchema& table : schema.tables) {
             if (text.find(table.name) == std::string::npos) {
-                std::fprintf(stderr, "%s names no table %s\n", textFormatName(format).data(), table.name.c_str());
+                std::fprintf(stderr, "%s names no table %s\n", textFormatName(format).data(),
+                             table.name.c_str());
                 return EXIT_FAILURE;
             }
         }
     }
     for (TextFormat format : allTextFormats)
         for (TableDetail detail : {TableDetail::all, TableDetail::keys})
-            benchmark::RegisterBenchmark(
-                ("Write10000Tables/" + std::string(textFormatName(format)) + "/" + std::string(toText(detail)))
-                    .c_str(),
-                writeBenchmark, format, detail)
+            benchmark::RegisterBenchmark(("Write10000Tables/" + std::string(textFormatName(format)) + "/" +
+                                          std::string(toText(detail)))
+                                             .c_str(),
+                                         writeBenchmark, format, detail)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -82,6 +82,20 @@ std::string uniqueName(std::string name, std::unordered_set<std::string>& taken)
     }
 }
 
+// A relationship end in the crow's-foot marks Mermaid and PlantUML share, as written on the
+// `left` of the line or on its right.
+std::string_view crowsFootEnd(Cardinality cardinality, bool left) {
+    switch (cardinality) {
+    case Cardinality::exactlyOne:
+        return "||";
+    case Cardinality::zeroOrOne:
+        return left ? "|o" : "o|";
+    case Cardinality::zeroOrMany:
+        break;
+    }
+    return left ? "}o" : "o{";
+}
+
 // --- Mermaid -----------------------------------------------------------------------------------
 
 // Mermaid's words for attribute types and names: a letter, "_", "*" or a character from U+00C0
@@ -132,18 +146,6 @@ std::string mermaidString(std::string_view text) {
     return out + "\"";
 }
 
-std::string_view mermaidEnd(Cardinality cardinality, bool left) {
-    switch (cardinality) {
-    case Cardinality::exactlyOne:
-        return "||";
-    case Cardinality::zeroOrOne:
-        return left ? "|o" : "o|";
-    case Cardinality::zeroOrMany:
-        break;
-    }
-    return left ? "}o" : "o{";
-}
-
 void writeMermaid(std::string& out, const DatabaseSchema& view, TableDetail detail,
                   const std::vector<Link>& links) {
     out += "erDiagram\n";
@@ -192,9 +194,9 @@ void writeMermaid(std::string& out, const DatabaseSchema& view, TableDetail deta
         const bool identifying = std::find(from.primaryKeyColumns.begin(), from.primaryKeyColumns.end(),
                                            link.key->fromColumn) != from.primaryKeyColumns.end();
         out += "    " + ids[link.from] + " ";
-        out += mermaidEnd(link.ends.referencing, true);
+        out += crowsFootEnd(link.ends.referencing, true);
         out += identifying ? "--" : "..";
-        out += mermaidEnd(link.ends.referenced, false);
+        out += crowsFootEnd(link.ends.referenced, false);
         out += " " + ids[link.to] + " : " + mermaidString(link.key->fromColumn) + "\n";
     }
 }
@@ -325,18 +327,6 @@ std::string plantUmlText(std::string_view text) {
     return out;
 }
 
-std::string_view plantUmlEnd(Cardinality cardinality, bool left) {
-    switch (cardinality) {
-    case Cardinality::exactlyOne:
-        return "||";
-    case Cardinality::zeroOrOne:
-        return left ? "|o" : "o|";
-    case Cardinality::zeroOrMany:
-        break;
-    }
-    return left ? "}o" : "o{";
-}
-
 void writePlantUml(std::string& out, const DatabaseSchema& view, TableDetail detail,
                    const std::vector<Link>& links, LayoutDirection direction) {
     out += "@startuml\nhide circle\nskinparam linetype ortho\n";
@@ -363,9 +353,9 @@ void writePlantUml(std::string& out, const DatabaseSchema& view, TableDetail det
     }
     for (const Link& link : links) {
         out += "T" + std::to_string(link.from + 1) + " ";
-        out += plantUmlEnd(link.ends.referencing, true);
+        out += crowsFootEnd(link.ends.referencing, true);
         out += "--";
-        out += plantUmlEnd(link.ends.referenced, false);
+        out += crowsFootEnd(link.ends.referenced, false);
         out += " T" + std::to_string(link.to + 1);
         if (!link.key->fromColumn.empty())
             out += " : " + plantUmlText(link.key->fromColumn);
