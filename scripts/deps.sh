@@ -16,8 +16,12 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   # GoogleTest and Google Benchmark; the font the tests measure text in; pdfinfo and pdftotext
   # read the exported PDFs back; desktop-file-validate checks the installed entry; /usr/bin/time
-  # measures the export benchmark.
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils desktop-file-utils time)
+  # measures the export benchmark; Graphviz, PlantUML and Node.js (with npm, which fetches the
+  # Mermaid and DBML parsers into the build folder) read the text exports back.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils desktop-file-utils time
+             graphviz plantuml)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 elif [ "${1:-}" = "--legibility" ]; then

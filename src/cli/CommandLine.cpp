@@ -55,14 +55,17 @@ std::string helpText() {
            "\n"
            "  PATH                 a database file, or a folder of Swift model files\n"
            "  --json               print the loaded document as JSON on standard output\n"
-           "  --export OUT         write the whole diagram to OUT (.png, .jpg, .jpeg, .pdf or .svg)\n"
-           "  --direction DIR      lay the diagram out top-to-bottom (default) or left-to-right\n"
+           "  --export OUT         write the whole diagram to OUT: a picture (.png, .jpg, .jpeg,\n"
+           "                       .pdf or .svg) or text (.mmd Mermaid, .dbml DBML, .puml PlantUML\n"
+           "                       or .dot Graphviz DOT)\n"
+           "  --direction DIR      lay the diagram out top-to-bottom (default) or left-to-right;\n"
+           "                       for text, DOT and PlantUML write it\n"
            "  --columns DETAIL     show every column (all, the default), only the primary- and\n"
            "                       foreign-key columns (keys), or only the table names (none);\n"
            "                       the node sizes and the layout follow it\n"
            "  --seed N             seed the layout's shuffles (an unsigned 64-bit integer) for a\n"
            "                       reproducible result\n"
-           "  --appearance MODE    light (default) or dark, for --export\n"
+           "  --appearance MODE    light (default) or dark, for --export of a picture\n"
            "  --focus TABLE        only TABLE and the tables related to it, laid out on their own\n"
            "  --depth N            with --focus, the tables within N steps of TABLE along the\n"
            "                       relationships, either way (1 to 5, default 1)\n"
@@ -175,10 +178,10 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         result.command = CommandLine::Command::json;
     if (sawExport) {
         result.command = CommandLine::Command::exportDiagram;
-        const std::string suffix =
-            QFileInfo(QString::fromStdString(result.exportPath)).suffix().toLower().toStdString();
-        if (suffix != "png" && suffix != "jpg" && suffix != "jpeg" && suffix != "pdf" && suffix != "svg")
-            return wrong("unknown export format '." + suffix + "': use png, jpg, jpeg, pdf or svg");
+        const QString target = QString::fromStdString(result.exportPath);
+        if (!exportFormatForFile(target))
+            return wrong("unknown export format '." + QFileInfo(target).suffix().toLower().toStdString() +
+                         "': use png, jpg, jpeg, pdf, svg, mmd, dbml, puml or dot");
     }
     if ((sawJson || sawExport) && !result.path)
         return wrong("a PATH to read is missing");
@@ -244,8 +247,11 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         err += "ketterly: unknown export format\n";
         return 2;
     }
-    const auto written = writeExportFile(
-        ExportDrawing(std::move(shown), state.tableDetail(), commandLine.appearance), *format, target);
+    const auto text = textFormatOf(*format);
+    const auto written =
+        text ? writeTextExportFile(shown, state.tableDetail(), state.layoutDirection(), *text, target)
+             : writeExportFile(ExportDrawing(std::move(shown), state.tableDetail(), commandLine.appearance),
+                               *format, target);
     if (!written) {
         err += written.error().message.toStdString() + "\n";
         return 1;

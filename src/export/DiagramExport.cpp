@@ -303,9 +303,26 @@ Expected<std::monostate, ExportError> writeSvg(const ExportDrawing& drawing, QSa
 
 } // namespace
 
-QString exportFormatText(ExportFormat format) {
+std::optional<TextFormat> textFormatOf(ExportFormat format) {
     switch (format) {
-    case ExportFormat::png:
+    case ExportFormat::mermaid:
+        return TextFormat::mermaid;
+    case ExportFormat::dbml:
+        return TextFormat::dbml;
+    case ExportFormat::plantUml:
+        return TextFormat::plantUml;
+    case ExportFormat::dot:
+        return TextFormat::dot;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString exportFormatText(ExportFormat format) {
+    if (auto text = textFormatOf(format))
+        return QString::fromUtf8(textFormatName(*text));
+    switch (format) {
+    default:
         break;
     case ExportFormat::jpeg:
         return QStringLiteral("JPEG");
@@ -318,6 +335,8 @@ QString exportFormatText(ExportFormat format) {
 }
 
 QString exportFormatExtension(ExportFormat format) {
+    if (auto text = textFormatOf(format))
+        return QString::fromUtf8(textFormatExtension(*text));
     return format == ExportFormat::jpeg ? QStringLiteral("jpg") : exportFormatText(format).toLower();
 }
 
@@ -336,8 +355,9 @@ QString suggestedExportName(const std::optional<std::string>& fileName, ExportFo
     return base + QStringLiteral("_erd.") + exportFormatExtension(format);
 }
 
-ExportDrawing::ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance)
-    : schema_(std::move(schema)), detail_(detail), appearance_(appearance) {
+ExportDrawing::ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance,
+                             LayoutDirection direction)
+    : schema_(std::move(schema)), detail_(detail), appearance_(appearance), direction_(direction) {
     // The lines of a picture are routed afresh, always top to bottom, whatever the window shows.
     edges_ = routeEdges(schema_.relationships, schema_.tables, LayoutDirection::topToBottom, detail_,
                         LayoutConfiguration::defaultEdgeCornerRadius);
@@ -390,13 +410,27 @@ QImage ExportDrawing::preview(QSize box) const {
     return image;
 }
 
-Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
-                                                      const QString& path) {
-    // Written beside the destination and moved over it at the end: a failed export leaves any
-    // file already there as it was.
+namespace {
+
+// Runs `write` into a file beside `path` and moves it over `path` at the end: a failed export
+// leaves any file already there as it was.
+template <typename Write>
+Expected<std::monostate, ExportError> saveAtomically(const QString& path, Write&& write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Unexpected{ExportError{saveFailure(path, file.errorString())}};
+    Expected<std::monostate, ExportError> written = write(file);
+    if (!written) {
+        file.cancelWriting();
+        return written;
+    }
+    if (!file.commit())
+        return Unexpected{ExportError{saveFailure(path, file.errorString())}};
+    return written;
+}
+
+Expected<std::monostate, ExportError> writePicture(const ExportDrawing& drawing, ExportFormat format,
+                                                   QSaveFile& file) {
     Expected<std::monostate, ExportError> written = std::monostate{};
     switch (format) {
     case ExportFormat::png:
@@ -409,14 +443,44 @@ Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawi
     case ExportFormat::svg:
         written = writeSvg(drawing, file);
         break;
+    default: // text, written by writeTextExportFile
+        break;
     }
-    if (!written) {
-        file.cancelWriting();
-        return written;
-    }
-    if (!file.commit())
-        return Unexpected{ExportError{saveFailure(path, file.errorString())}};
     return written;
+}
+
+} // namespace
+
+Expected<std::monostate, ExportError> writeTextExportFile(const DatabaseSchema& view, TableDetail detail,
+                                                          LayoutDirection direction, TextFormat format,
+                                                          const QString& path) {
+    return saveAtomically(path, [&](QSaveFile& file) -> Expected<std::monostate, ExportError> {
+        const std::string text = writeTextDiagram(view, detail, format, direction);
+        if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+            return Unexpected{ExportError{saveFailure(path, file.errorString())}};
+        return std::monostate{};
+    });
+}
+
+QString textExportPreview(const ExportDrawing& drawing, TextFormat format, int lines) {
+    const std::string text =
+        writeTextDiagram(drawing.schema(), drawing.detail(), format, drawing.direction());
+    std::size_t end = 0;
+    for (int line = 0; line < lines && end < text.size(); ++line) {
+        const std::size_t next = text.find('\n', end);
+        end = next == std::string::npos ? text.size() : next + 1;
+    }
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(end));
+    if (end < text.size())
+        shown += QStringLiteral("\u2026\n");
+    return shown;
+}
+
+Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
+                                                      const QString& path) {
+    if (auto text = textFormatOf(format))
+        return writeTextExportFile(drawing.schema(), drawing.detail(), drawing.direction(), *text, path);
+    return saveAtomically(path, [&](QSaveFile& file) { return writePicture(drawing, format, file); });
 }
 
 } // namespace ketterly

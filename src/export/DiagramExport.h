@@ -3,13 +3,14 @@
 // The whole diagram as a picture: PNG, JPEG, PDF or SVG, drawn by the same node and edge painting
 // as the canvas. Raster images are drawn in horizontal bands and streamed into their encoders, so
 // memory stays bounded however large the diagram; PDF and SVG stay vectors, one page exactly the
-// drawing's size.
+// drawing's size. Or as text for other tools (Mermaid, DBML, PlantUML, DOT), by textexport/.
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "model/DatabaseSchema.h"
 #include "model/Expected.h"
 #include "model/LayoutConfiguration.h"
+#include "textexport/TextExport.h"
 #endif
 
 #include <QImage>
@@ -23,16 +24,20 @@
 
 namespace ketterly {
 
-enum class ExportFormat { png, jpeg, pdf, svg };
+enum class ExportFormat { png, jpeg, pdf, svg, mermaid, dbml, plantUml, dot };
 
-inline constexpr ExportFormat allExportFormats[] = {ExportFormat::png, ExportFormat::jpeg, ExportFormat::pdf,
-                                                    ExportFormat::svg};
+inline constexpr ExportFormat allExportFormats[] = {
+    ExportFormat::png,     ExportFormat::jpeg, ExportFormat::pdf,      ExportFormat::svg,
+    ExportFormat::mermaid, ExportFormat::dbml, ExportFormat::plantUml, ExportFormat::dot};
 
-// "PNG", "JPEG", "PDF", "SVG": what the user sees.
+// The text format an export format writes; none for the pictures.
+std::optional<TextFormat> textFormatOf(ExportFormat format);
+
+// "PNG", "JPEG", "PDF", "SVG", "Mermaid", "DBML", "PlantUML", "DOT": what the user sees.
 QString exportFormatText(ExportFormat format);
-// "png", "jpg", "pdf", "svg".
+// "png", "jpg", "pdf", "svg", "mmd", "dbml", "puml", "dot".
 QString exportFormatExtension(ExportFormat format);
-// From a file name's extension, any letter case: png, jpg, jpeg, pdf, svg.
+// From a file name's extension, any letter case: those above, and jpeg.
 std::optional<ExportFormat> exportFormatForFile(const QString& path);
 
 // The save dialog's suggestion: the document's file name whole (its own extension stays), "_erd."
@@ -50,10 +55,16 @@ inline constexpr double largestRasterPixels = 2147483647.0;
 // The drawing of a whole diagram: background, the relationship lines routed afresh top to bottom,
 // and the tables at their positions, each with the rows `detail` shows. The drawing's top-left
 // corner is the diagram's bounds' corner less 50 points, so every node and edge lies inside it with
-// the same room on each side.
+// the same room on each side. The text formats write its schema, with `direction` where the format
+// has one.
 class ExportDrawing {
   public:
-    ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance);
+    ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearance appearance,
+                  LayoutDirection direction = LayoutDirection::topToBottom);
+
+    const DatabaseSchema& schema() const { return schema_; }
+    TableDetail detail() const { return detail_; }
+    LayoutDirection direction() const { return direction_; }
 
     // The diagram's bounds (already grown by their margin) grown by 100 points.
     QSizeF size() const { return size_; }
@@ -75,6 +86,7 @@ class ExportDrawing {
     TableDetail detail_;
     std::vector<RoutedEdge> edges_;
     Appearance appearance_;
+    LayoutDirection direction_;
     QSizeF size_;
     QPointF origin_;
 };
@@ -86,5 +98,14 @@ struct ExportError {
 // Writes the drawing to `path` in `format`, replacing any file there. Safe off the UI thread.
 Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
                                                       const QString& path);
+
+// Writes `view` as text to `path`, replacing any file there: what writeExportFile does for a text
+// format, without drawing anything.
+Expected<std::monostate, ExportError> writeTextExportFile(const DatabaseSchema& view, TableDetail detail,
+                                                          LayoutDirection direction, TextFormat format,
+                                                          const QString& path);
+
+// The first `lines` lines of `drawing` in `format`, and a last line "…" when more follow.
+QString textExportPreview(const ExportDrawing& drawing, TextFormat format, int lines);
 
 } // namespace ketterly

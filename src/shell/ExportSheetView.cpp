@@ -4,11 +4,14 @@
 
 #include <QButtonGroup>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -63,29 +66,44 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
 
     previewView_ = new PreviewView(preview_, this);
     layout->addWidget(previewView_, 0, Qt::AlignHCenter);
+    textPreview_ = new QPlainTextEdit(this);
+    textPreview_->setReadOnly(true);
+    textPreview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textPreview_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    textPreview_->setFixedSize(previewBox);
+    textPreview_->setAccessibleName(tr("Preview"));
+    textPreview_->hide();
+    layout->addWidget(textPreview_, 0, Qt::AlignHCenter);
 
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(8);
     auto* formatLabel = new QLabel(tr("Format"), this);
     formatRow->addWidget(formatLabel);
     auto* segments = new QWidget(this);
-    segments->setFixedWidth(200);
-    auto* segmentsLayout = new QHBoxLayout(segments);
+    segments->setFixedWidth(360);
+    // The pictures in the first row, the text formats in the second.
+    auto* segmentsLayout = new QGridLayout(segments);
     segmentsLayout->setContentsMargins(0, 0, 0, 0);
     segmentsLayout->setSpacing(0);
     formats_ = new QButtonGroup(this);
     formats_->setExclusive(true);
+    int pictures = 0, texts = 0;
     for (ExportFormat format : allExportFormats) {
         auto* button = new QPushButton(exportFormatText(format), segments);
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setChecked(format == format_);
-        segmentsLayout->addWidget(button);
+        if (textFormatOf(format))
+            segmentsLayout->addWidget(button, 1, texts++);
+        else
+            segmentsLayout->addWidget(button, 0, pictures++);
         formats_->addButton(button, static_cast<int>(format));
     }
     formatLabel->setBuddy(formats_->button(static_cast<int>(format_)));
-    connect(formats_, &QButtonGroup::idClicked, this,
-            [this](int id) { format_ = static_cast<ExportFormat>(id); });
+    connect(formats_, &QButtonGroup::idClicked, this, [this](int id) {
+        format_ = static_cast<ExportFormat>(id);
+        showPreview();
+    });
     formatRow->addWidget(segments);
     layout->addLayout(formatRow);
     layout->setAlignment(formatRow, Qt::AlignHCenter);
@@ -119,6 +137,15 @@ QPushButton* ExportSheetView::formatButton(ExportFormat format) const {
 void ExportSheetView::setExportFormat(ExportFormat format) {
     format_ = format;
     formats_->button(static_cast<int>(format))->setChecked(true);
+    showPreview();
+}
+
+void ExportSheetView::showPreview() {
+    const auto text = textFormatOf(format_);
+    if (text)
+        textPreview_->setPlainText(textExportPreview(*drawing_, *text, previewLines));
+    textPreview_->setVisible(text.has_value());
+    previewView_->setVisible(!text);
 }
 
 void ExportSheetView::saveExport() {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The export sheet: a preview of the whole diagram, the format, Cancel and "Save...". Saving asks
+// The export sheet: a preview of the whole diagram (for a text format, its first lines), the
+// format, Cancel and "Save...". Saving asks
 // for a destination without blocking the window and writes the file on a worker thread; a failed
 // write is reported and the sheet stays open, a successful one closes it.
 
@@ -14,6 +15,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace ketterly {
@@ -23,6 +25,8 @@ class ExportSheetView : public QDialog {
   public:
     static constexpr int sheetWidth = 560;
     static constexpr QSize previewBox{500, 300};
+    // How many lines of a text format the preview shows.
+    static constexpr int previewLines = 40;
 
     ExportSheetView(std::shared_ptr<const ExportDrawing> drawing, std::optional<std::string> fileName,
                     QWidget* parent = nullptr);
@@ -38,6 +42,8 @@ class ExportSheetView : public QDialog {
 
     const QImage& previewImage() const { return preview_; }
     QWidget* previewView() const { return previewView_; }
+    // The first lines of the chosen text format, shown instead of the picture while one is chosen.
+    QPlainTextEdit* textPreview() const { return textPreview_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* formatButton(ExportFormat format) const;
@@ -52,6 +58,7 @@ class ExportSheetView : public QDialog {
 
   private:
     void setBusy(bool busy);
+    void showPreview();
     void finishWrite();
 
     std::shared_ptr<const ExportDrawing> drawing_;
@@ -59,6 +66,7 @@ class ExportSheetView : public QDialog {
     ExportFormat format_ = ExportFormat::png;
     QImage preview_;
     QWidget* previewView_ = nullptr;
+    QPlainTextEdit* textPreview_ = nullptr;
     QButtonGroup* formats_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;

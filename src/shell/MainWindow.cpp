@@ -332,8 +332,8 @@ void MainWindow::exportDiagram() {
     // The picture shows what the canvas shows: dragged tables at their new places.
     DatabaseSchema shown = *schema;
     shown.tables = state_.displayedTables();
-    auto drawing = std::make_shared<const ExportDrawing>(std::move(shown), state_.tableDetail(),
-                                                         ui::appearanceOf(palette()));
+    auto drawing = std::make_shared<const ExportDrawing>(
+        std::move(shown), state_.tableDetail(), ui::appearanceOf(palette()), state_.layoutDirection());
     if (drawing->size().isEmpty())
         return;
     if (exportSheet_)

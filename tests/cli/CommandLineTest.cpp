@@ -168,6 +168,7 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         {{"--json", "--focus", "t", "--depth", "two", "x.db"}, 2, "ketterly: --depth takes", usage},
         {{"--json", "x.db", "--focus"}, 2, "ketterly: --focus needs a table name", usage},
         {{"--focus", "t", "x.db"}, 2, "ketterly: --focus applies to --json and --export only", usage},
+        {{"--export", "out.txt", "x.db"}, 2, "ketterly: unknown export format '.txt'", usage},
         {{"--json", q(dir.file("missing.db"))},
          1,
          "Cannot copy '" + dir.file("missing.db") + "': No such file",
@@ -436,10 +437,10 @@ TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
         const char* file;
         const char* appearance;
         const char* magic;
-    } outputs[] = {{"light.png", "light", "\x89PNG"},
-                   {"dark.JPEG", "dark", "\xFF\xD8\xFF"},
-                   {"shop.pdf", "light", "%PDF-"},
-                   {"shop.svg", "dark", "<?xml"}};
+    } outputs[] = {{"light.png", "light", "\x89PNG"},    {"dark.JPEG", "dark", "\xFF\xD8\xFF"},
+                   {"shop.pdf", "light", "%PDF-"},       {"shop.svg", "dark", "<?xml"},
+                   {"shop.mmd", "light", "erDiagram\n"}, {"shop.DBML", "light", "Table \"customers\""},
+                   {"shop.puml", "dark", "@startuml\n"}, {"shop.dot", "light", "digraph {\n"}};
     for (const auto& o : outputs) {
         SCOPED_TRACE(o.file);
         process.start(KETTERLY_BINARY,
@@ -453,11 +454,13 @@ TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
     EXPECT_NEAR(qRed(dark.pixel(dark.width() - 10, dark.height() - 10)), 31, 2);
 
     // A destination that cannot be written: status 1 and one line saying why.
-    const ProcessRun failed = runKetterly({"--export", q(dir.file("shop.db/inside.png")), q(db)});
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.err.starts_with("The diagram could not be saved as \u201cinside.png\u201d: "))
-        << failed.err;
-    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    for (const std::string name : {"inside.png", "inside.dot"}) {
+        const ProcessRun failed = runKetterly({"--export", q(dir.file("shop.db/" + name)), q(db)});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_TRUE(failed.err.starts_with("The diagram could not be saved as \u201c" + name + "\u201d: "))
+            << failed.err;
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    }
     // A database that cannot be read fails as --json does.
     const ProcessRun missing = runKetterly({"--export", q(dir.file("out.png")), q(dir.file("missing.db"))});
     EXPECT_EQ(missing.status, 1);

@@ -160,17 +160,27 @@ TEST_F(DiagramExportTest, NamesAndFormats) {
                  {"shop.db", ExportFormat::jpeg, "shop.db_erd.jpg"},
                  {"My Models (Swift Models)", ExportFormat::pdf, "My Models (Swift Models)_erd.pdf"},
                  {std::nullopt, ExportFormat::png, "diagram_erd.png"},
-                 {std::nullopt, ExportFormat::svg, "diagram_erd.svg"}};
+                 {std::nullopt, ExportFormat::svg, "diagram_erd.svg"},
+                 {"shop.db", ExportFormat::mermaid, "shop.db_erd.mmd"},
+                 {"shop.db", ExportFormat::plantUml, "shop.db_erd.puml"}};
     for (const auto& n : names)
         EXPECT_EQ(suggestedExportName(n.fileName, n.format), n.suggested);
 
     const struct {
         const char* path;
         std::optional<ExportFormat> format;
-    } files[] = {
-        {"a.png", ExportFormat::png}, {"a.JPG", ExportFormat::jpeg}, {"dir.v2/a.jpeg", ExportFormat::jpeg},
-        {"a.Pdf", ExportFormat::pdf}, {"a.svg", ExportFormat::svg},  {"a.tiff", std::nullopt},
-        {"png", std::nullopt}};
+    } files[] = {{"a.png", ExportFormat::png},
+                 {"a.JPG", ExportFormat::jpeg},
+                 {"dir.v2/a.jpeg", ExportFormat::jpeg},
+                 {"a.Pdf", ExportFormat::pdf},
+                 {"a.svg", ExportFormat::svg},
+                 {"a.tiff", std::nullopt},
+                 {"png", std::nullopt},
+                 {"a.MMD", ExportFormat::mermaid},
+                 {"a.dbml", ExportFormat::dbml},
+                 {"a.puml", ExportFormat::plantUml},
+                 {"a.Dot", ExportFormat::dot},
+                 {"a.uml", std::nullopt}};
     for (const auto& f : files)
         EXPECT_EQ(exportFormatForFile(f.path), f.format) << f.path;
 }

@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -726,6 +727,48 @@ TEST_F(MainWindowTest, TheExportSheetSuggestsANameWritesTheChosenFormatAndReport
     EXPECT_TRUE(finished.last().first().toString().isEmpty());
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(test::readFile(target.toStdString()).starts_with("%PDF-"));
+}
+
+TEST_F(MainWindowTest, TheExportSheetPreviewsAndWritesTheTextFormats) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    state.setLayoutDirection(LayoutDirection::leftToRight);
+    window.exportDiagram();
+    ExportSheetView* sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->textPreview()->isVisible());
+    // A text format shows its first lines in place of the picture, and a picture brings it back.
+    sheet->formatButton(ExportFormat::dot)->click();
+    EXPECT_TRUE(sheet->textPreview()->isVisible());
+    EXPECT_FALSE(sheet->previewView()->isVisible());
+    const QString preview = sheet->textPreview()->toPlainText();
+    sheet->formatButton(ExportFormat::svg)->click();
+    EXPECT_FALSE(sheet->textPreview()->isVisible());
+    EXPECT_TRUE(sheet->previewView()->isVisible());
+
+    // The preview is the start of the file written, in the window's direction.
+    const QString target = QString::fromStdString(dir.file("shop.dot"));
+    ASSERT_TRUE(exportThroughSheet(ExportFormat::dot, target));
+    const QString text = QString::fromStdString(test::readFile(target.toStdString()));
+    const QStringList lines = text.split('\n');
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines[1], "  graph [rankdir=LR]");
+    // (The text box keeps no final line break.)
+    if (lines.size() > ExportSheetView::previewLines + 1)
+        EXPECT_EQ(preview.trimmed(), lines.mid(0, ExportSheetView::previewLines).join('\n') + "\n\u2026");
+    else
+        EXPECT_EQ(preview.trimmed(), text.trimmed());
+    for (const TableSchema& table : state.schema()->tables)
+        EXPECT_TRUE(text.contains("\"" + QString::fromStdString(table.name) + "\" [label=")) << table.name;
+
+    // Many tables: only the first lines.
+    DatabaseSchema many;
+    for (int i = 0; i < 100; ++i)
+        many.tables.push_back(test::tableWithKeys("t" + std::to_string(i)));
+    const QString cut = textExportPreview(ExportDrawing(many, TableDetail::all, Appearance::light),
+                                          TextFormat::mermaid, ExportSheetView::previewLines);
+    EXPECT_EQ(cut.count('\n'), ExportSheetView::previewLines + 1);
+    EXPECT_TRUE(cut.endsWith("\n\u2026\n"));
 }
 
 TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
