@@ -10,6 +10,7 @@
 #include "ui/Palette.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -597,6 +598,18 @@ void ERDCanvasView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ERDCanvasView::event(QEvent* event) {
+    // Escape leaves marquee mode before any shortcut of the window may take it.
+    if (event->type() == QEvent::ShortcutOverride && marquee_.isActive() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    // The menu of a table is about that table: a right-click on one selects it first.
+    if (event->type() == QEvent::ContextMenu && !marquee_.isActive()) {
+        const auto& schema = state_.schema();
+        if (const auto table = tableAt(static_cast<QContextMenuEvent*>(event)->pos()); schema && table)
+            selectOnCanvas(schema->tables[*table]);
+    }
     if (event->type() != QEvent::NativeGesture)
         return QWidget::event(event);
     auto* gesture = static_cast<QNativeGestureEvent*>(event);

@@ -307,9 +307,16 @@ void SidebarView::focusFilter() {
 }
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
-    // Escape in the filter clears it (and leaves the focus there); without text it does nothing.
-    if (watched == filter_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !filter_->text().isEmpty()) {
+    // Escape in the filter clears it (and leaves the focus there), before any shortcut of the
+    // window may take it; without text it does nothing.
+    const bool clearing = watched == filter_ && !filter_->text().isEmpty() &&
+                          (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if (clearing && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (clearing) {
         filter_->clear();
         return true;
     }

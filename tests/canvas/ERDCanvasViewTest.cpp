@@ -9,6 +9,7 @@
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QNativeGestureEvent>
@@ -507,4 +508,22 @@ TEST_F(CanvasTest, AFilterFadesTheTablesLeftOutAndMarksTheColumnsFound) {
 
     state.setTableFilter("");
     EXPECT_EQ(canvas.grab().toImage(), before);
+}
+
+// A table's context menu is about that table: a right-click on it selects it first; one on the
+// background keeps the selection.
+TEST_F(CanvasTest, ARightClickOnATableSelectsItForItsMenu) {
+    place("customers", 300, 200);
+    place("orders", 800, 200);
+    state.setSelectedTable(table("customers"));
+    const auto rightClick = [&](QPoint point) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, point, canvas.mapToGlobal(point));
+        QApplication::sendEvent(&canvas, &menu);
+    };
+    rightClick(view(800, 200));
+    ASSERT_TRUE(state.selectedTable());
+    EXPECT_EQ(state.selectedTable()->name, "orders");
+    rightClick(view(550, 500));
+    ASSERT_TRUE(state.selectedTable());
+    EXPECT_EQ(state.selectedTable()->name, "orders");
 }

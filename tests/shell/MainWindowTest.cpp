@@ -1156,3 +1156,32 @@ TEST_F(MainWindowTest, AFocusAndShowAllReturnToTheWholeDiagramAsItWas) {
     EXPECT_EQ(window.canvas()->displayedTables(), drawn);
     EXPECT_EQ(window.statusBarView()->tablesText(), "4 Tables");
 }
+
+// While focused, Escape first does what the place the keyboard is in does with it: the filter
+// clears its text, marquee mode ends; only then does it show all tables.
+TEST_F(MainWindowTest, EscapeEndsWhatIsUnderWayBeforeItShowsAllTables) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(openFitted(shop()));
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    state.focusOn("orders", 1);
+    ASSERT_TRUE(relaid.wait(10000));
+    ASSERT_TRUE(state.isFocused());
+
+    QLineEdit* filter = window.sidebar()->filterField();
+    filter->setFocus();
+    QTest::keyClicks(filter, "cust");
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_EQ(filter->text(), "");
+    EXPECT_TRUE(state.isFocused());
+
+    window.canvas()->setFocus();
+    window.canvas()->setMarqueeZoomActive(true);
+    QTest::keyClick(window.canvas(), Qt::Key_Escape);
+    EXPECT_FALSE(window.canvas()->isMarqueeZoomActive());
+    EXPECT_TRUE(state.isFocused());
+
+    QTest::keyClick(window.canvas(), Qt::Key_Escape);
+    EXPECT_FALSE(state.isFocused());
+}
