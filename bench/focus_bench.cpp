@@ -1,9 +1,10 @@
-// Focusing on the hub of the generated 2,000-table database in the window at depth 2, as a user
+// Focusing on the busiest hub of a generated application-shaped database (lookups, hubs, chains
+// and cycles; 10,000 tables by default) in the window at depth 2, as a user
 // does with F: the time from the key's action to the first canvas paint of the focused diagram,
 // and the longest the UI thread went without turning its event loop meanwhile. Then Show All, the
 // way back. Offscreen platform, a 1600 × 1000 window.
 //
-//   focus_bench [RUNS] [TABLES]    (default 7 runs over 2,000 tables; the median and range printed)
+//   focus_bench [RUNS] [TABLES]    (default 7 runs over 10,000 tables; the median and range printed)
 
 #include "GeneratedDatabase.h"
 #include "app/AppState.h"
@@ -111,11 +112,11 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const int tableCount = argc > 2 ? std::max(10, std::atoi(argv[2])) : 2000;
+    const int tableCount = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
 
     QTemporaryDir dir;
     const QString path = dir.path() + "/generated.db";
-    bench::writeGeneratedDatabase(path.toStdString(), tableCount);
+    bench::writeShapedDatabase(path.toStdString(), tableCount);
     AppState state;
     state.setLayoutSeed(7);
     MainWindow window(state);
