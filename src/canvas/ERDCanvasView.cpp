@@ -152,13 +152,20 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
             table.position.y += liveDragOffset_.height() / zoom;
         }
     };
+    const TableDetail detail = state_.tableDetail();
+    const auto nodeOf = [&](std::size_t i) {
+        return canvas::tableNodeRect(shown_.tables[i], detail, toQ(shown_.tables[i].position));
+    };
     if (shown_.generation == shownGeneration_ && shown_.dragging == draggingTableId_ && shown_.draggedIndex) {
         placed(shown_.tables[*shown_.draggedIndex]); // one drag step: only that table moved
+        shown_.nodes[*shown_.draggedIndex] = nodeOf(*shown_.draggedIndex);
     } else {
         shown_.tables = schema ? schema->tables : std::vector<TableSchema>{};
+        shown_.nodes.resize(shown_.tables.size());
         shown_.draggedIndex.reset();
         for (std::size_t i = 0; i < shown_.tables.size(); ++i) {
             placed(shown_.tables[i]);
+            shown_.nodes[i] = nodeOf(i);
             if (draggingTableId_ && *draggingTableId_ == shown_.tables[i].id)
                 shown_.draggedIndex = i;
         }
@@ -241,7 +248,6 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
     const double zoom = viewport_.zoom();
     const QPointF offset = viewport_.offset();
     const Shown& diagram = shown();
-    const std::vector<TableSchema>& tables = diagram.tables;
     const std::vector<RoutedEdge>& edges = diagram.edges;
     const QRectF visible = viewport_.visibleArea(QSizeF(size()));
 
@@ -261,14 +267,14 @@ void ERDCanvasView::paintFrame(QPainter& painter) {
         canvas::paintEdges(painter, live, selected, appearance_, visible);
     }
     if (schema)
-        paintNodes(painter, tables, visible);
+        paintNodes(painter, diagram, visible);
     painter.restore();
     if (marquee_.isShown())
         marquee_.paint(painter, rect(), appearance_);
 }
 
-void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>& tables,
-                               const QRectF& visible) {
+void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible) {
+    const std::vector<TableSchema>& tables = diagram.tables;
     const auto& selected = state_.selectedTable();
     const std::optional<std::string> selectedId =
         selected ? std::optional<std::string>(selected->id) : std::nullopt;
@@ -294,7 +300,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
     painter.save();
     painter.resetTransform();
     std::optional<std::size_t> lifted;
-    std::vector<const TableSchema*> shown;
+    std::vector<std::size_t> shown;
     std::vector<double> shownOpacity;
     for (std::size_t index = 0; index < tables.size(); ++index) {
         const TableSchema& table = tables[index];
@@ -303,11 +309,11 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
             continue;
         }
         const QPointF centre = toQ(table.position);
-        if (!visible.intersects(
-                canvas::tableNodeRect(table, detail, centre).adjusted(-margin, -margin, margin, margin)))
+        const QRectF& node = diagram.nodes[index];
+        if (!visible.intersects(node.adjusted(-margin, -margin, margin, margin)))
             continue;
         const double faded = opacityOf(index);
-        shown.push_back(&table);
+        shown.push_back(index);
         shownOpacity.push_back(faded);
         const canvas::NodeMarks marks = marksOf(index);
         // A node taking on or giving up the selected look shows its selected picture faded in over
@@ -315,7 +321,8 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
         const double amount = selectionFade_.amount(table.id, selectedId);
         const auto put = [&](NodeForm form, double opacity) {
             QRectF area;
-            const QImage picture = nodePicture(table, {form, amount >= 1, marks}, zoom * ratio, area);
+            const QImage picture =
+                nodePicture(table, node.size(), {form, amount >= 1, marks}, zoom * ratio, area);
             const QPointF corner = (centre + area.topLeft()) * zoom + offset;
             const QPointF pixel(std::round(corner.x() * ratio) / ratio,
                                 std::round(corner.y() * ratio) / ratio);
@@ -323,7 +330,8 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
             painter.drawImage(pixel, picture);
             if (amount > 0 && amount < 1) {
                 painter.setOpacity(opacity * amount);
-                painter.drawImage(pixel, nodePicture(table, {form, true, marks}, zoom * ratio, area));
+                painter.drawImage(pixel,
+                                  nodePicture(table, node.size(), {form, true, marks}, zoom * ratio, area));
             }
         };
         if (overview < 1)
@@ -333,7 +341,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
         painter.setOpacity(1);
     }
     if (overview > 0)
-        paintOverviewLabels(painter, shown, shownOpacity, overview);
+        paintOverviewLabels(painter, diagram, shown, shownOpacity, overview);
     painter.restore();
     if (lifted) {
         const TableSchema& table = tables[*lifted];
@@ -347,11 +355,12 @@ void ERDCanvasView::paintNodes(QPainter& painter, const std::vector<TableSchema>
 
 // The names over the overview form: the selected table's placed first, then those the filter
 // found, then the others in the tables' order; a faded table's name fades with it.
-void ERDCanvasView::paintOverviewLabels(QPainter& painter, const std::vector<const TableSchema*>& tables,
+void ERDCanvasView::paintOverviewLabels(QPainter& painter, const Shown& diagram,
+                                        const std::vector<std::size_t>& tables,
                                         const std::vector<double>& opacities, double opacity) {
     const auto& selected = state_.selectedTable();
     const auto rank = [&](std::size_t i) {
-        if (selected && selected->id == tables[i]->id)
+        if (selected && selected->id == diagram.tables[tables[i]].id)
             return 0;
         return opacities[i] >= 1 ? 1 : 2;
     };
@@ -364,25 +373,27 @@ void ERDCanvasView::paintOverviewLabels(QPainter& painter, const std::vector<con
     std::vector<canvas::OverviewName> names;
     names.reserve(order.size());
     for (std::size_t i : order) {
-        const QRectF node = canvas::tableNodeRect(*tables[i], state_.tableDetail(), toQ(tables[i]->position));
+        const QRectF& node = diagram.nodes[tables[i]];
         names.push_back({QRectF(node.topLeft() * zoom + offset, node.size() * zoom),
-                         QString::fromStdString(tables[i]->name)});
+                         QString::fromStdString(diagram.tables[tables[i]].name)});
     }
     const QFont font = canvas::overviewLabelFont();
     for (const canvas::OverviewLabel& label : canvas::placeOverviewLabels(names, font)) {
         const std::size_t i = order[label.index];
+        const TableColor color = diagram.tables[tables[i]].color;
         painter.setOpacity(opacity * opacities[i]);
-        canvas::paintOverviewLabel(painter, label, font, ui::tableTextColor(tables[i]->color, appearance_),
-                                   ui::tableFillColor(tables[i]->color, appearance_));
+        canvas::paintOverviewLabel(painter, label, font, ui::tableTextColor(color, appearance_),
+                                   ui::tableFillColor(color, appearance_));
     }
     painter.setOpacity(1);
 }
 
-QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look, double scale,
+QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
                                   QRectF& area) {
     const double margin = canvas::tableNodeShadowMargin();
     const TableDetail detail = state_.tableDetail();
-    area = canvas::tableNodeRect(table, detail, {0, 0}).adjusted(-margin, -margin, margin, margin);
+    area = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height())
+               .adjusted(-margin, -margin, margin, margin);
     QString key = QStringLiteral("%1\n%2%3%4%5")
                       .arg(QString::fromStdString(table.id))
                       .arg(look.selected ? 1 : 0)
@@ -420,16 +431,14 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, const NodeLook& look
 // --- Pointer and keys
 
 std::optional<std::size_t> ERDCanvasView::tableAt(QPointF viewPoint) const {
-    const auto& tables = shown().tables;
+    const Shown& diagram = shown();
     const QPointF point = toDiagram(viewPoint);
-    const TableDetail detail = state_.tableDetail();
     // Topmost first: the lifted node, then the others from the last drawn.
-    for (std::size_t i = tables.size(); i-- > 0;)
-        if (liftedId_ && *liftedId_ == tables[i].id &&
-            canvas::tableNodeRect(tables[i], detail, toQ(tables[i].position)).contains(point))
+    for (std::size_t i = diagram.tables.size(); i-- > 0;)
+        if (liftedId_ && *liftedId_ == diagram.tables[i].id && diagram.nodes[i].contains(point))
             return i;
-    for (std::size_t i = tables.size(); i-- > 0;)
-        if (canvas::tableNodeRect(tables[i], detail, toQ(tables[i].position)).contains(point))
+    for (std::size_t i = diagram.tables.size(); i-- > 0;)
+        if (diagram.nodes[i].contains(point))
             return i;
     return std::nullopt;
 }

@@ -136,6 +136,7 @@ class ERDCanvasView : public QWidget {
         double zoom = 0;
         std::optional<std::size_t> draggedIndex;
         std::vector<TableSchema> tables;
+        std::vector<QRectF> nodes; // each table's rectangle where it is shown, in diagram points
         std::vector<RoutedEdge> edges;
     };
 
@@ -150,10 +151,13 @@ class ERDCanvasView : public QWidget {
     std::optional<std::size_t> tableAt(QPointF viewPoint) const;
     void paintFrame(QPainter& painter);
     static void runOnPoolThread(const std::function<void()>& job);
-    void paintNodes(QPainter& painter, const std::vector<TableSchema>& tables, const QRectF& visible);
-    void paintOverviewLabels(QPainter& painter, const std::vector<const TableSchema*>& tables,
+    void paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible);
+    void paintOverviewLabels(QPainter& painter, const Shown& diagram, const std::vector<std::size_t>& tables,
                              const std::vector<double>& opacities, double opacity);
-    QImage nodePicture(const TableSchema& table, const NodeLook& look, double scale, QRectF& area);
+    // The node's picture at `scale` (device pixels per point), drawn once and kept; `area` is what it
+    // covers around the node's centre, its shadow included.
+    QImage nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
+                       QRectF& area);
     void endNodeDrag(QPointF translation);
     void selectOnCanvas(const TableSchema& table);
     void setLift(const std::optional<std::string>& id, double target);
