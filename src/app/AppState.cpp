@@ -71,6 +71,10 @@ void AppState::setTableFilter(std::string text) {
     findTables();
 }
 
+bool AppState::isFilteringTables() const {
+    return !trimHorizontalSpace(tableFilter_).empty();
+}
+
 void AppState::findTables() {
     tableMatches_ = tableSearch_.find(tableFilter_);
     matchOfTable_.assign(schema_ ? schema_->tables.size() : 0, -1);

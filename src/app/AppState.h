@@ -105,7 +105,7 @@ class AppState : public QObject {
     const std::string& tableFilter() const { return tableFilter_; }
     void setTableFilter(std::string text);
     // Whether the filter leaves tables out: its text holds more than spaces.
-    bool isFilteringTables() const { return !trimmedSearchText(tableFilter_).empty(); }
+    bool isFilteringTables() const;
     // The tables the filter finds, in schema order; every table, by name, without a filter.
     const std::vector<TableMatch>& tableMatches() const { return tableMatches_; }
     // The match of the table at `index` of the whole schema's tables; null when the filter leaves it

@@ -1,17 +1,9 @@
 #include "app/TableSearch.h"
 
 #include "data/UnicodeLowerCase.h"
+#include "schema/SwiftModelParser.h"
 
 namespace ketterly {
-
-std::string_view trimmedSearchText(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 TableSearch::TableSearch(const std::vector<TableSchema>& tables) {
     tableNames_.reserve(tables.size());
@@ -26,7 +18,7 @@ TableSearch::TableSearch(const std::vector<TableSchema>& tables) {
 }
 
 std::vector<TableMatch> TableSearch::find(std::string_view text) const {
-    const std::string needle = toLowerCase(trimmedSearchText(text));
+    const std::string needle = toLowerCase(trimHorizontalSpace(text));
     std::vector<TableMatch> matches;
     for (std::size_t i = 0; i < tableNames_.size(); ++i) {
         TableMatch match{i, tableNames_[i].find(needle) != std::string::npos, {}};

@@ -26,16 +26,14 @@ class TableSearch {
     TableSearch() = default;
     explicit TableSearch(const std::vector<TableSchema>& tables);
 
-    // The tables that match, in schema order: by name, by columns, or both. A text of nothing
-    // but spaces matches every table, by name.
+    // The tables that match, in schema order: by name, by columns, or both. Spaces around the
+    // text do not count (any Unicode blank); a text of nothing but spaces matches every table, by
+    // name.
     std::vector<TableMatch> find(std::string_view text) const;
 
   private:
     std::vector<std::string> tableNames_;               // lower-cased
     std::vector<std::vector<std::string>> columnNames_; // lower-cased, per table
 };
-
-// The text without the spaces and tabs around it.
-std::string_view trimmedSearchText(std::string_view text);
 
 } // namespace ketterly
