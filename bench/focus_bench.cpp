@@ -5,6 +5,10 @@
 // way back. Offscreen platform, a 1600 × 1000 window.
 //
 //   focus_bench [RUNS] [TABLES]    (default 7 runs over 10,000 tables; the median and range printed)
+//
+// KETTERLY_BENCH_DATABASE names another database to focus in instead of the generated one.
+//
+// KETTERLY_BENCH_DATABASE names another database to focus in instead of the generated one.
 
 #include "GeneratedDatabase.h"
 #include "app/AppState.h"
@@ -115,8 +119,11 @@ int main(int argc, char** argv) {
     const int tableCount = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
 
     QTemporaryDir dir;
-    const QString path = dir.path() + "/generated.db";
-    bench::writeShapedDatabase(path.toStdString(), tableCount);
+    QString path = dir.path() + "/generated.db";
+    if (const char* other = std::getenv("KETTERLY_BENCH_DATABASE"))
+        path = QString::fromLocal8Bit(other);
+    else
+        bench::writeShapedDatabase(path.toStdString(), tableCount);
     AppState state;
     state.setLayoutSeed(7);
     MainWindow window(state);
@@ -134,7 +141,7 @@ int main(int argc, char** argv) {
     state.setSelectedTable(whole[static_cast<std::size_t>(centre)]);
     QApplication::processEvents();
     const auto sizes = focusSizes(*state.schema(), centre);
-    std::printf("focus_bench: %d tables, hub %s: %d tables at depth 1, %d at depth 2\n", tableCount,
+    std::printf("focus_bench: %zu tables, hub %s: %d tables at depth 1, %d at depth 2\n", whole.size(),
                 hub.c_str(), sizes[0], sizes[1]);
 
     std::vector<Run> focusing, showingAll;

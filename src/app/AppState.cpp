@@ -21,13 +21,13 @@ struct AppState::LoadOutcome {
     LayoutDirection direction = LayoutDirection::topToBottom; // laid out in this direction
     TableDetail detail = TableDetail::all;                    // and for this table detail
     std::string copyPath;
-    std::optional<DatabaseSchema> schema;
+    SharedSchema schema;
     std::string errorDescription;
 };
 
 // The whole diagram as the user left it when a focus replaced it.
 struct AppState::WholeView {
-    std::optional<DatabaseSchema> schema;
+    SharedSchema schema;
     std::map<std::string, Point> positions;
     std::vector<RoutedEdge> edges;
     double zoom = 1;
@@ -39,9 +39,10 @@ struct AppState::WholeView {
 // What a relayout or a focus computed off the UI thread.
 struct AppState::Arrangement {
     std::uint64_t generation = 0, openGeneration = 0;
-    std::optional<std::vector<TableSchema>> wholeTables; // the whole diagram laid out again
+    SharedSchema whole; // the whole diagram laid out again
     std::vector<RoutedEdge> wholeEdges;
-    std::optional<FocusedDiagram> focused; // absent without a focus or when its table is gone
+    SharedSchema focused; // absent without a focus or when its table is gone
+    std::vector<RoutedEdge> focusedEdges;
     FocusSizes focusSizes{};
     std::vector<int> shownToWhole;
     int centre = -1;
@@ -83,7 +84,7 @@ void AppState::findTables() {
     emit tableMatchesChanged();
 }
 
-const std::optional<DatabaseSchema>& AppState::wholeSchema() const {
+const AppState::SharedSchema& AppState::wholeSchema() const {
     return whole_ ? whole_->schema : schema_;
 }
 
@@ -225,7 +226,7 @@ void AppState::openDatabase(const QString& path) {
         outcome->copyPath = copy.value();
         auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema();
         if (schema)
-            outcome->schema = std::move(schema).value();
+            outcome->schema = std::make_shared<const DatabaseSchema>(std::move(schema).value());
         else
             outcome->errorDescription = schema.error().description();
         return outcome;
@@ -256,7 +257,7 @@ void AppState::openModelsFolder(const QString& path) {
         auto schema = SwiftModelParser().parseModelsFolder(folder, direction, detail, layerSeparation,
                                                            nodeSeparation, random);
         if (schema)
-            outcome->schema = std::move(schema).value();
+            outcome->schema = std::make_shared<const DatabaseSchema>(std::move(schema).value());
         else
             outcome->errorDescription = schema.error().description();
         return outcome;
@@ -284,17 +285,17 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     const bool isDatabase = outcome->sourceType == SourceType::database;
     documentDirectory_ = isDatabase ? directory : QString();
 
-    DatabaseSchema schema = std::move(*outcome->schema);
+    SharedSchema schema = std::move(outcome->schema);
     // The whole diagram kept for the focus belonged to the old document.
     whole_.reset();
     shownToWhole_.clear();
     shownInWhole_.clear();
     std::optional<TableSchema> first;
-    if (!schema.tables.empty())
-        first = schema.tables.front();
+    if (!schema->tables.empty())
+        first = schema->tables.front();
     assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome->copyPath) : std::nullopt,
            &AppState::databaseURLChanged);
-    assign(schema_, std::optional<DatabaseSchema>(std::move(schema)), &AppState::schemaChanged);
+    assign(schema_, std::move(schema), &AppState::schemaChanged);
     readNames();
     setSelectedTable(std::move(first));
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
@@ -399,8 +400,7 @@ void AppState::arrange(bool relayWhole) {
     const int depth = focusDepth_;
     QPointer<AppState> self(this);
     worker_->run(
-        [whole = *wholeSchema(), relayWhole, configuration, seed, focus, depth, generation,
-         openGeneration]() mutable {
+        [whole = wholeSchema(), relayWhole, configuration, seed, focus, depth, generation, openGeneration] {
             const auto randomSource = [&] {
                 return seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
             };
@@ -409,21 +409,26 @@ void AppState::arrange(bool relayWhole) {
             arranged->openGeneration = openGeneration;
             if (relayWhole) {
                 LayoutRandom random = randomSource();
-                whole.tables =
-                    layoutTables(std::move(whole.tables), configuration.direction, configuration.tableDetail,
+                auto tables =
+                    layoutTables(whole->tables, configuration.direction, configuration.tableDetail,
                                  configuration.layerSeparation, configuration.nodeSeparation, random);
-                arranged->wholeEdges =
-                    ketterly::routeEdges(whole.relationships, whole.tables, configuration.direction,
-                                         configuration.tableDetail, configuration.edgeCornerRadius);
-                arranged->wholeTables = whole.tables;
+                arranged->whole =
+                    std::make_shared<const DatabaseSchema>(makeSchema(std::move(tables), whole->fileName));
+                arranged->wholeEdges = ketterly::routeEdges(
+                    arranged->whole->relationships, arranged->whole->tables, configuration.direction,
+                    configuration.tableDetail, configuration.edgeCornerRadius);
             }
+            const DatabaseSchema& source = arranged->whole ? *arranged->whole : *whole;
             if (focus) {
-                arranged->centre = findFocusTable(whole.tables, *focus);
+                arranged->centre = findFocusTable(source.tables, *focus);
                 if (arranged->centre >= 0) {
                     LayoutRandom random = randomSource();
-                    arranged->focused = focusDiagram(whole, arranged->centre, depth, configuration, random);
-                    arranged->focusSizes = ketterly::focusSizes(whole, arranged->centre);
-                    const auto distance = focusDistances(whole, arranged->centre, depth);
+                    FocusedDiagram focused =
+                        focusDiagram(source, arranged->centre, depth, configuration, random);
+                    arranged->focused = std::make_shared<const DatabaseSchema>(std::move(focused.schema));
+                    arranged->focusedEdges = std::move(focused.edges);
+                    arranged->focusSizes = ketterly::focusSizes(source, arranged->centre);
+                    const auto distance = focusDistances(source, arranged->centre, depth);
                     for (std::size_t i = 0; i < distance.size(); ++i)
                         if (distance[i] >= 0)
                             arranged->shownToWhole.push_back(static_cast<int>(i));
@@ -442,20 +447,19 @@ void AppState::arrange(bool relayWhole) {
         });
 }
 
-void AppState::applyArrangement(const Arrangement& arranged) {
+void AppState::applyArrangement(Arrangement& arranged) {
     if (!schema_ || arranged.generation != relayoutGeneration_ || arranged.openGeneration != openGeneration_)
         return;
     wholeRelayoutPending_ = false;
-    std::optional<DatabaseSchema> relaid;
-    if (arranged.wholeTables)
-        relaid = makeSchema(*arranged.wholeTables, wholeSchema()->fileName);
+    SharedSchema relaid = std::move(arranged.whole);
+    const bool wholeRelaid = relaid != nullptr;
 
     if (!arranged.focused) {
         // No focus, or its table is gone: every table.
         if (focusTable_)
             clearFocus();
         if (relaid) {
-            assign(routedEdges_, arranged.wholeEdges, &AppState::routedEdgesChanged);
+            assign(routedEdges_, std::move(arranged.wholeEdges), &AppState::routedEdgesChanged);
             assign(schema_, std::move(relaid), &AppState::schemaChanged);
             readNames();
         }
@@ -464,11 +468,11 @@ void AppState::applyArrangement(const Arrangement& arranged) {
     }
 
     if (!whole_)
-        whole_ = std::make_unique<WholeView>(
-            WholeView{schema_, tablePositions_, routedEdges_, zoomLevel_, panOffset_, selectedTable_, false});
+        whole_ = std::make_unique<WholeView>(WholeView{schema_, tablePositions_, std::move(routedEdges_),
+                                                       zoomLevel_, panOffset_, selectedTable_, false});
     if (relaid) {
         whole_->schema = std::move(relaid);
-        whole_->edges = arranged.wholeEdges;
+        whole_->edges = std::move(arranged.wholeEdges);
         whole_->positions.clear();
         whole_->relaid = true;
     }
@@ -480,7 +484,7 @@ void AppState::applyArrangement(const Arrangement& arranged) {
 
     // The selection stays when it is among the focused tables, else the focused table is selected.
     std::optional<TableSchema> selected;
-    const auto& focusedTables = arranged.focused->schema.tables;
+    const auto& focusedTables = arranged.focused->tables;
     const std::string selectedId =
         selectedTable_ ? selectedTable_->id : wholeTables[static_cast<std::size_t>(arranged.centre)].id;
     for (const auto& table : focusedTables)
@@ -492,9 +496,11 @@ void AppState::applyArrangement(const Arrangement& arranged) {
                 selected = table;
 
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
-    assign(routedEdges_, arranged.focused->edges, &AppState::routedEdgesChanged);
-    assign(schema_, std::optional<DatabaseSchema>(arranged.focused->schema), &AppState::schemaChanged);
-    if (relaid)
+    // The whole diagram's edges went to the kept view: these are always news.
+    routedEdges_ = std::move(arranged.focusedEdges);
+    emit routedEdgesChanged();
+    assign(schema_, std::move(arranged.focused), &AppState::schemaChanged);
+    if (wholeRelaid)
         readNames();
     else
         emit tableMatchesChanged(); // the same matches, shown at other places

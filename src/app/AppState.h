@@ -35,7 +35,7 @@ class AppState : public QObject {
     // Every field is a property with its change signal, so that any view, binding or inspector can
     // watch it by name.
     Q_PROPERTY(OptionalText databaseURL READ databaseURL NOTIFY databaseURLChanged)
-    Q_PROPERTY(OptionalSchema schema READ schema NOTIFY schemaChanged)
+    Q_PROPERTY(SharedSchema schema READ schema NOTIFY schemaChanged)
     Q_PROPERTY(
         OptionalTable selectedTable READ selectedTable WRITE setSelectedTable NOTIFY selectedTableChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -61,7 +61,9 @@ class AppState : public QObject {
 
   public:
     using OptionalText = std::optional<std::string>;
-    using OptionalSchema = std::optional<DatabaseSchema>;
+    // A schema as shown, never changed once made: a new layout or focus is a new one. Sharing it
+    // lets a layout off the UI thread read ten thousand tables without copying them.
+    using SharedSchema = std::shared_ptr<const DatabaseSchema>;
     using OptionalTable = std::optional<TableSchema>;
     using RoutedEdges = std::vector<RoutedEdge>;
     using TablePositions = std::map<std::string, Point>;
@@ -77,9 +79,9 @@ class AppState : public QObject {
     const std::optional<std::string>& databaseURL() const { return databaseURL_; }
     // The diagram shown: the whole document, or while focused the focused tables alone (laid out
     // and routed on their own) with the relationships among them.
-    const std::optional<DatabaseSchema>& schema() const { return schema_; }
+    const SharedSchema& schema() const { return schema_; }
     // Every table of the document, at the whole diagram's layout, focused or not.
-    const std::optional<DatabaseSchema>& wholeSchema() const;
+    const SharedSchema& wholeSchema() const;
     const std::optional<TableSchema>& selectedTable() const { return selectedTable_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
@@ -215,13 +217,13 @@ class AppState : public QObject {
     void readNames();
     void findTables();
     void arrange(bool relayWhole);
-    void applyArrangement(const Arrangement& arrangement);
+    void applyArrangement(Arrangement& arrangement);
     void restoreWhole();
     void clearFocus();
     QString newWorkingDirectory();
 
     std::optional<std::string> databaseURL_;
-    std::optional<DatabaseSchema> schema_;
+    SharedSchema schema_;
     std::optional<TableSchema> selectedTable_;
     bool isLoading_ = false;
     std::optional<std::string> errorMessage_;

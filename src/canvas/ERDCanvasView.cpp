@@ -41,7 +41,7 @@ QPointF toQ(Point point) {
     return {point.x, point.y};
 }
 
-std::string tableKeyOf(const std::optional<DatabaseSchema>& schema) {
+std::string tableKeyOf(const DatabaseSchema* schema) {
     std::string key;
     if (!schema)
         return key;
@@ -185,7 +185,7 @@ void ERDCanvasView::schemaChanged() {
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
     // travel to their new places while the others appear or go.
-    const std::string key = tableKeyOf(state_.wholeSchema());
+    const std::string key = tableKeyOf(state_.wholeSchema().get());
     if (key == tableKey_ && !motion_.positions().empty()) {
         positionsChanged(); // the same tables, laid out again: they travel to their new places
         return;

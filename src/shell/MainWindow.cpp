@@ -288,10 +288,10 @@ void MainWindow::placeViewModePicker() {
 // Export draws the diagram, so it is offered only while one is shown; the data browser reads a
 // database, so a models folder has no view mode to pick.
 void MainWindow::showExportAction() {
-    const bool shown = state_.schema().has_value() && state_.viewMode() == ViewMode::erd;
+    const bool shown = state_.schema() != nullptr && state_.viewMode() == ViewMode::erd;
     exportSeparator_->setVisible(shown);
     exportAction_->setVisible(shown);
-    const bool browsable = state_.schema().has_value() && state_.sourceType() == SourceType::database;
+    const bool browsable = state_.schema() != nullptr && state_.sourceType() == SourceType::database;
     viewModePicker_->setVisible(browsable);
     placeViewModePicker();
     if (exportItem_)
@@ -444,7 +444,7 @@ void MainWindow::showSchema() {
     const auto& schema = state_.schema();
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
     pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
-    sourceAction_->setVisible(schema.has_value());
+    sourceAction_->setVisible(schema != nullptr);
     showViewMode();
     showSelection();
 }

@@ -517,7 +517,7 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(!spies[i]->isEmpty(), fields[i].changesOnOpen) << fields[i].name;
 
-    EXPECT_EQ(state.property("schema").value<AppState::OptionalSchema>(), state.schema());
+    EXPECT_EQ(state.property("schema").value<AppState::SharedSchema>(), state.schema());
     EXPECT_EQ(state.property("selectedTable").value<AppState::OptionalTable>(), state.selectedTable());
     EXPECT_EQ(state.property("databaseURL").value<AppState::OptionalText>(), state.databaseURL());
     EXPECT_TRUE(state.setProperty("viewMode", QVariant::fromValue(ViewMode::data)));
@@ -583,7 +583,7 @@ TEST_F(AppStateTest, TheTableFilterFindsTablesByNameAndByColumn) {
 
 namespace {
 
-std::vector<std::string> namesOf(const std::optional<DatabaseSchema>& schema) {
+std::vector<std::string> namesOf(const AppState::SharedSchema& schema) {
     std::vector<std::string> names;
     for (const auto& table : schema->tables)
         names.push_back(table.name);
@@ -634,7 +634,7 @@ TEST_F(AppStateTest, AFocusShowsTheNearTablesAndShowAllReturnsToTheWholeDiagramA
 
     const FocusedDiagram expected = expectedFocus(*whole, "b", 1, 5);
     EXPECT_EQ(namesOf(state.schema()), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(state.schema(), expected.schema);
+    EXPECT_EQ(*state.schema(), expected.schema);
     EXPECT_EQ(state.routedEdges(), expected.edges);
     EXPECT_EQ(state.wholeSchema(), whole);
     EXPECT_TRUE(state.tablePositions().empty());
@@ -650,7 +650,7 @@ TEST_F(AppStateTest, AFocusShowsTheNearTablesAndShowAllReturnsToTheWholeDiagramA
     ASSERT_TRUE(relaid.wait(10000));
     EXPECT_EQ(namesOf(state.schema()), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(state.focusDepth(), 2);
-    EXPECT_EQ(state.schema(), expectedFocus(*whole, "b", 2, 5).schema);
+    EXPECT_EQ(*state.schema(), expectedFocus(*whole, "b", 2, 5).schema);
     // Moving the focus elsewhere selects the new focused table when the selection is left out.
     ASSERT_TRUE(state.focusOn("e", 1));
     ASSERT_TRUE(relaid.wait(10000));
@@ -689,11 +689,11 @@ TEST_F(AppStateTest, TheFocusStaysThroughARelayoutAndAnOpenWhileItsTableExists) 
         makeSchema(layoutTables(tables, LayoutDirection::leftToRight, TableDetail::all,
                                 AppState::layerSeparation, AppState::nodeSeparation, random),
                    "chain.db");
-    EXPECT_EQ(state.wholeSchema(), wholeAfter);
-    EXPECT_EQ(state.schema(), expectedFocus(wholeAfter, "d", 1, 9, LayoutDirection::leftToRight).schema);
+    EXPECT_EQ(*state.wholeSchema(), wholeAfter);
+    EXPECT_EQ(*state.schema(), expectedFocus(wholeAfter, "d", 1, 9, LayoutDirection::leftToRight).schema);
     relaid.clear();
     state.showAll();
-    EXPECT_EQ(state.schema(), wholeAfter);
+    EXPECT_EQ(*state.schema(), wholeAfter);
     EXPECT_EQ(relaid.count(), 1); // the whole diagram was laid out anew meanwhile: the canvas fits it
 
     // Another open keeps the focus on a table of the same name, else shows every table.

@@ -86,7 +86,7 @@ class BadFilesTest : public ::testing::Test {
         if (!outcome.succeeded)
             EXPECT_FALSE(outcome.error.empty()) << label << ": failed without saying why";
         else
-            EXPECT_TRUE(state.schema().has_value()) << label;
+            EXPECT_TRUE(state.schema() != nullptr) << label;
         EXPECT_TRUE(test::readFile(path) == bytes) << label << ": the user's file changed";
         if (outcome.succeeded)
             ++documents;
