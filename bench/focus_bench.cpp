@@ -58,8 +58,11 @@ struct Run {
     double longestStallMs = 0;
 };
 
-// Runs `action` and turns the event loop until the canvas paints with `ready` holding.
+// Runs `action` and turns the event loop until the canvas paints with `ready` holding, and on until
+// its animations (the fit, gliding nodes) end: the stalls count over all of it.
 Run measure(MainWindow& window, const std::function<void()>& action, std::function<bool()> ready) {
+    while (window.canvas()->isAnimating())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     PaintAfter watcher(window.canvas(), std::move(ready));
     QEventLoop loop;
     QElapsedTimer clock, sinceTick;
@@ -69,10 +72,10 @@ Run measure(MainWindow& window, const std::function<void()>& action, std::functi
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         run.longestStallMs = std::max(run.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
-        if (watcher.painted) {
+        if (watcher.painted && run.paintMs == 0)
             run.paintMs = clock.nsecsElapsed() / 1e6;
+        if (watcher.painted && !window.canvas()->isAnimating())
             loop.quit();
-        }
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     clock.start();
@@ -101,8 +104,8 @@ void report(const char* what, std::vector<Run> runs) {
         for (const auto& run : runs)
             values.push_back(run.*field);
         std::sort(values.begin(), values.end());
-        std::printf("  %-22s median %7.1f ms  (%.1f ... %.1f)\n",
-                    field == &Run::paintMs ? "to the painted diagram" : "longest UI stall",
+        std::printf("  %-29s median %7.1f ms  (%.1f ... %.1f)\n",
+                    field == &Run::paintMs ? "to the painted diagram" : "longest UI stall, until still",
                     values[values.size() / 2], values.front(), values.back());
     };
     std::printf("%s\n", what);
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
     const auto& whole = state.schema()->tables;
     const int centre = findFocusTable(whole, hub);
     state.setSelectedTable(whole[static_cast<std::size_t>(centre)]);
+    window.canvas()->repaint(); // the selection shown before anything is measured
     QApplication::processEvents();
     const auto sizes = focusSizes(*state.schema(), centre);
     std::printf("focus_bench: %zu tables, hub %s: %d tables at depth 1, %d at depth 2\n", whole.size(),

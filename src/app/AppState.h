@@ -121,6 +121,8 @@ class AppState : public QObject {
     const std::optional<std::string>& focusTable() const { return focusTable_; }
     int focusDepth() const { return focusDepth_; }
     bool isFocused() const { return focusTable_.has_value(); }
+    // Whether the diagram shown is the focused one: false while the first focus is still laid out.
+    bool showsFocus() const { return whole_ != nullptr; }
     // How many tables the focus on focusTable() holds at each depth from 1 to 5; zeros until the
     // focused diagram is in place.
     const FocusSizes& focusSizes() const { return focusSizes_; }

@@ -36,9 +36,22 @@ constexpr double wheelZoomBase = 1.0015;      // per eighth of a degree: a notch
 constexpr double wheelPanPerDegree = 4.0 / 3; // a notch of 15 degrees pans 20 points
 constexpr int nodeCacheKilobytes = 96 * 1024;
 constexpr double filteredOutOpacity = 0.25; // a table the filter leaves out
+// Beyond this many tables the nodes jump to new places instead of gliding: each frame of a glide
+// routes every edge again, which takes longer than a frame.
+constexpr std::size_t mostGlidingTables = 2000;
+// While the view travels, node pictures are made at scales this many steps to a doubling apart
+// and drawn scaled: making every node anew at each frame's scale costs more than the frame has.
+constexpr double travellingScaleSteps = 4;
 
 QPointF toQ(Point point) {
     return {point.x, point.y};
+}
+
+// What a node's picture covers around the node's centre: the node and its shadow.
+QRectF nodePictureArea(QSizeF size) {
+    const double margin = canvas::tableNodeShadowMargin();
+    return QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height())
+        .adjusted(-margin, -margin, margin, margin);
 }
 
 std::string tableKeyOf(const DatabaseSchema* schema) {
@@ -159,6 +172,12 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
     if (shown_.generation == shownGeneration_ && shown_.dragging == draggingTableId_ && shown_.draggedIndex) {
         placed(shown_.tables[*shown_.draggedIndex]); // one drag step: only that table moved
         shown_.nodes[*shown_.draggedIndex] = nodeOf(*shown_.draggedIndex);
+    } else if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() &&
+               wholeShown_->schema.lock() == schema) {
+        shown_ = std::move(*wholeShown_);
+        wholeShown_.reset();
+        shown_.generation = shownGeneration_;
+        return shown_;
     } else {
         shown_.tables = schema ? schema->tables : std::vector<TableSchema>{};
         shown_.nodes.resize(shown_.tables.size());
@@ -174,6 +193,8 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
                                        state_.tableDetail(), AppState::edgeCornerRadius)
                           : std::vector<RoutedEdge>{};
     shown_.generation = shownGeneration_;
+    shown_.schema = schema;
+    shown_.still = !draggingTableId_ && !motion_.isGliding();
     shown_.dragging = draggingTableId_;
     shown_.dragOffset = liveDragOffset_;
     shown_.zoom = zoom;
@@ -181,7 +202,16 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
 }
 
 void ERDCanvasView::schemaChanged() {
-    nodeCache_.clear();
+    const auto& whole = state_.wholeSchema();
+    // A focus and Show All show the same document's tables: their pictures still hold.
+    if (picturedSchema_.lock() != whole)
+        nodeCache_.clear();
+    picturedSchema_ = whole;
+    if (state_.showsFocus() && shown_.still && !shown_.tables.empty() && shown_.schema.lock() == whole)
+        wholeShown_ = std::move(shown_);
+    else if (wholeShown_ && wholeShown_->schema.lock() != whole)
+        wholeShown_.reset();
+    shown_ = Shown();
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
     // travel to their new places while the others appear or go.
@@ -205,7 +235,8 @@ void ERDCanvasView::schemaChanged() {
 
 void ERDCanvasView::positionsChanged() {
     tablesMoved();
-    motion_.moveTo(targetPositions(), everShown_);
+    const auto& schema = state_.schema();
+    motion_.moveTo(targetPositions(), everShown_ && schema && schema->tables.size() <= mostGlidingTables);
     update();
 }
 
@@ -285,6 +316,13 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
     const TableDetail detail = state_.tableDetail();
     // Seen from afar the nodes take their overview form, the two forms blending near the switch.
     const double overview = canvas::overviewAmount(zoom * ratio);
+    const double exactScale = zoom * ratio;
+    const double pictureScale =
+        viewport_.isMoving()
+            ? std::pow(2.0, std::ceil(std::log2(exactScale) * travellingScaleSteps) / travellingScaleSteps)
+            : exactScale;
+    if (pictureScale != exactScale)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // While the tables are filtered, those the filter leaves out fade and the columns it found
     // are marked. `tables` holds the schema's tables in their order.
     const bool filtering = state_.isFilteringTables();
@@ -319,19 +357,35 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
         // A node taking on or giving up the selected look shows its selected picture faded in over
         // its plain one.
         const double amount = selectionFade_.amount(table.id, selectedId);
+        // While the view travels, a picture kept at a scale a step or two away serves; only a node
+        // with none is drawn anew.
+        const auto pictureOf = [&](const NodeLook& look, QRectF& area) {
+            if (pictureScale != exactScale && !keptNodePicture(table, look, pictureScale))
+                for (double step : {-1.0, 1.0, -2.0, 2.0})
+                    if (auto kept = keptNodePicture(table, look,
+                                                    pictureScale * std::exp2(step / travellingScaleSteps))) {
+                        area = nodePictureArea(node.size());
+                        return *kept;
+                    }
+            return nodePicture(table, node.size(), look, pictureScale, area);
+        };
         const auto put = [&](NodeForm form, double opacity) {
             QRectF area;
-            const QImage picture =
-                nodePicture(table, node.size(), {form, amount >= 1, marks}, zoom * ratio, area);
+            const QImage picture = pictureOf({form, amount >= 1, marks}, area);
             const QPointF corner = (centre + area.topLeft()) * zoom + offset;
             const QPointF pixel(std::round(corner.x() * ratio) / ratio,
                                 std::round(corner.y() * ratio) / ratio);
+            const auto draw = [&](const QImage& image) {
+                if (pictureScale == exactScale)
+                    painter.drawImage(pixel, image);
+                else
+                    painter.drawImage(QRectF(pixel, area.size() * zoom), image);
+            };
             painter.setOpacity(opacity);
-            painter.drawImage(pixel, picture);
+            draw(picture);
             if (amount > 0 && amount < 1) {
                 painter.setOpacity(opacity * amount);
-                painter.drawImage(pixel,
-                                  nodePicture(table, node.size(), {form, true, marks}, zoom * ratio, area));
+                draw(pictureOf({form, true, marks}, area));
             }
         };
         if (overview < 1)
@@ -388,12 +442,7 @@ void ERDCanvasView::paintOverviewLabels(QPainter& painter, const Shown& diagram,
     painter.setOpacity(1);
 }
 
-QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
-                                  QRectF& area) {
-    const double margin = canvas::tableNodeShadowMargin();
-    const TableDetail detail = state_.tableDetail();
-    area = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height())
-               .adjusted(-margin, -margin, margin, margin);
+QString ERDCanvasView::nodePictureKey(const TableSchema& table, const NodeLook& look, double scale) const {
     QString key = QStringLiteral("%1\n%2%3%4%5")
                       .arg(QString::fromStdString(table.id))
                       .arg(look.selected ? 1 : 0)
@@ -402,6 +451,21 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const N
                       .arg(scale, 0, 'g', 6);
     for (std::size_t column : look.marks.columns)
         key += QLatin1Char(',') + QString::number(column);
+    return key;
+}
+
+std::optional<QImage> ERDCanvasView::keptNodePicture(const TableSchema& table, const NodeLook& look,
+                                                     double scale) const {
+    if (const QImage* cached = nodeCache_.object(nodePictureKey(table, look, scale)))
+        return *cached;
+    return std::nullopt;
+}
+
+QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
+                                  QRectF& area) {
+    const TableDetail detail = state_.tableDetail();
+    area = nodePictureArea(size);
+    const QString key = nodePictureKey(table, look, scale);
     if (const QImage* cached = nodeCache_.object(key))
         return *cached;
     const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),

@@ -138,6 +138,8 @@ class ERDCanvasView : public QWidget {
         std::vector<TableSchema> tables;
         std::vector<QRectF> nodes; // each table's rectangle where it is shown, in diagram points
         std::vector<RoutedEdge> edges;
+        std::weak_ptr<const DatabaseSchema> schema; // what it shows
+        bool still = false;                         // no table glided or was dragged
     };
 
     void schemaChanged();
@@ -145,6 +147,11 @@ class ERDCanvasView : public QWidget {
     // The tables moved, were laid out again or drawn at other sizes: what is kept of them is old.
     void tablesMoved();
     const Shown& shown() const;
+    // The whole diagram as shown, kept while a focus is: Show All puts the same tables back at the
+    // same places, and working ten thousand of them out again would stall the window.
+    mutable std::optional<Shown> wholeShown_;
+    // The whole document the kept node pictures show.
+    std::weak_ptr<const DatabaseSchema> picturedSchema_;
     std::map<std::string, Point> targetPositions() const;
     Rect targetBounds() const;
     QSizeF currentViewSize() const;
@@ -156,6 +163,9 @@ class ERDCanvasView : public QWidget {
                              const std::vector<double>& opacities, double opacity);
     // The node's picture at `scale` (device pixels per point), drawn once and kept; `area` is what it
     // covers around the node's centre, its shadow included.
+    QString nodePictureKey(const TableSchema& table, const NodeLook& look, double scale) const;
+    // The kept picture of a node at `scale`, if there is one.
+    std::optional<QImage> keptNodePicture(const TableSchema& table, const NodeLook& look, double scale) const;
     QImage nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
                        QRectF& area);
     void endNodeDrag(QPointF translation);

@@ -60,13 +60,22 @@ void MinimapView::setWanted(bool wanted) {
     followView();
 }
 
+// The nodes alone, not copies of the tables: the drawing changes with every focus and relayout of
+// what may be ten thousand tables.
 void MinimapView::drawingChanged() {
-    tables_ = state_.displayedTables();
+    nodes_.clear();
     tablesBounds_ = QRectF();
     const TableDetail detail = state_.tableDetail();
-    for (const auto& table : tables_)
-        tablesBounds_ |= canvas::tableNodeRect(table, detail, toQ(table.position));
-    drawingBounds_ = toQ(diagramBounds(tables_, detail));
+    if (const auto& schema = state_.schema()) {
+        nodes_.reserve(schema->tables.size());
+        for (const auto& table : schema->tables) {
+            nodes_.push_back(
+                {canvas::tableNodeRect(table, detail, toQ(state_.displayedPosition(table))), table.color});
+            tablesBounds_ |= nodes_.back().rect;
+        }
+    }
+    const double margin = diagramBoundsMargin;
+    drawingBounds_ = nodes_.empty() ? QRectF() : tablesBounds_.adjusted(-margin, -margin, margin, margin);
     pictureStale_ = true;
     updateGeometry(); // another drawing, perhaps of another shape
     followView();
@@ -121,7 +130,7 @@ QRectF MinimapView::viewFrame() const {
 
 // Shown while wanted and needed; the frame follows the view.
 void MinimapView::followView() {
-    const bool needed = !tables_.empty() && !visibleArea().contains(tablesBounds_);
+    const bool needed = !nodes_.empty() && !visibleArea().contains(tablesBounds_);
     const bool show = wanted_ && needed;
     if (show == isHidden())
         setVisible(show);
@@ -151,7 +160,7 @@ void MinimapView::renderPicture() {
 
 void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
     const auto& schema = state_.schema();
-    if (!schema || tables_.empty())
+    if (!schema || nodes_.empty())
         return;
     const double ratio = painter.device()->devicePixelRatioF();
     const double s = scale();
@@ -163,8 +172,8 @@ void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
     const QSizeF pixels = drawingArea().size() * ratio;
     if (static_cast<double>(schema->relationships.size()) <= pixels.width() + pixels.height()) {
         const std::vector<RoutedEdge> edges =
-            routeEdges(schema->relationships, tables_, state_.layoutDirection(), state_.tableDetail(),
-                       AppState::edgeCornerRadius);
+            routeEdges(schema->relationships, state_.displayedTables(), state_.layoutDirection(),
+                       state_.tableDetail(), AppState::edgeCornerRadius);
         QPainterPath lines;
         for (const auto& edge : edges) {
             if (edge.waypoints.empty())
@@ -183,19 +192,17 @@ void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     const double pixel = 1 / ratio;
-    const TableDetail detail = state_.tableDetail();
-    for (const auto& table : tables_) {
-        const QRectF node = canvas::tableNodeRect(table, detail, toQ(table.position));
-        QRectF shown(node.topLeft() * s, node.size() * s);
+    for (const auto& node : nodes_) {
+        QRectF shown(node.rect.topLeft() * s, node.rect.size() * s);
         shown.setWidth(std::max(shown.width(), pixel));
         shown.setHeight(std::max(shown.height(), pixel));
-        const QColor header = ui::tableHeaderColor(table.color, appearance);
+        const QColor header = ui::tableHeaderColor(node.color, appearance);
         const double band = nodeGeometry::headerHeight * s;
         if (shown.height() < 3 * pixel || band < pixel) {
             painter.fillRect(shown, header);
             continue;
         }
-        painter.fillRect(shown, ui::tableFillColor(table.color, appearance));
+        painter.fillRect(shown, ui::tableFillColor(node.color, appearance));
         painter.fillRect(QRectF(shown.topLeft(), QSizeF(shown.width(), band)), header);
     }
 }
@@ -213,11 +220,13 @@ void MinimapView::paintEvent(QPaintEvent*) {
     const QColor accent = ui::accentColor(appearance);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF inside = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (const auto& selected = state_.selectedTable()) {
-        for (const auto& table : tables_) {
-            if (table.id != selected->id)
+    const auto& schema = state_.schema();
+    if (const auto& selected = state_.selectedTable();
+        selected && schema && nodes_.size() == schema->tables.size()) {
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (schema->tables[i].id != selected->id)
                 continue;
-            const QRectF node = canvas::tableNodeRect(table, state_.tableDetail(), toQ(table.position));
+            const QRectF node = nodes_[i].rect;
             const QRectF shown(toMinimap(node.topLeft()), node.size() * scale());
             painter.setPen(QPen(accent, 1.5));
             painter.setBrush(Qt::NoBrush);
@@ -262,7 +271,7 @@ void MinimapView::panView(QPointF delta) {
 }
 
 void MinimapView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || tables_.empty()) {
+    if (event->button() != Qt::LeftButton || nodes_.empty()) {
         event->ignore();
         return;
     }

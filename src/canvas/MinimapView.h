@@ -79,9 +79,14 @@ class MinimapView : public QWidget {
     AppState& state_;
     ERDCanvasView& canvas_;
     bool wanted_ = true;
-    std::vector<TableSchema> tables_; // at their displayed places, as the picture shows them
-    QRectF tablesBounds_;             // the nodes alone, diagram points
-    QRectF drawingBounds_;            // with the room around them that exports leave
+    // A table as the picture shows it: its node at its displayed place, in diagram points.
+    struct Node {
+        QRectF rect;
+        TableColor color;
+    };
+    std::vector<Node> nodes_; // in the schema's order
+    QRectF tablesBounds_;     // the nodes alone, diagram points
+    QRectF drawingBounds_;    // with the room around them that exports leave
     QImage picture_;
     bool pictureStale_ = true;
 

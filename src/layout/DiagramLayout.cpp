@@ -11,7 +11,6 @@
 namespace ketterly {
 
 namespace {
-constexpr double boundsMargin = 50;
 constexpr double overlapMargin = 20;
 constexpr double overlapPush = 15;
 constexpr int overlapPasses = 30;
@@ -52,8 +51,8 @@ Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail) {
         right = std::max(right, table.position.x + size.width / 2);
         bottom = std::max(bottom, table.position.y + size.height / 2);
     }
-    return {left - boundsMargin, top - boundsMargin, right - left + 2 * boundsMargin,
-            bottom - top + 2 * boundsMargin};
+    return {left - diagramBoundsMargin, top - diagramBoundsMargin, right - left + 2 * diagramBoundsMargin,
+            bottom - top + 2 * diagramBoundsMargin};
 }
 
 std::vector<Point> assignCoordinates(const std::vector<std::vector<int>>& layers,

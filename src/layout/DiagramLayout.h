@@ -13,7 +13,11 @@ namespace ketterly {
 // row per shown column and a margin below them.
 Size nodeSize(const TableSchema& table, TableDetail detail);
 
-// The smallest rectangle holding every node, grown by 50 points on each side; zero when empty.
+// The room diagramBounds leaves around the nodes, on each side.
+inline constexpr double diagramBoundsMargin = 50;
+
+// The smallest rectangle holding every node, grown by diagramBoundsMargin on each side; zero when
+// empty.
 Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail);
 
 // Places every table: layers along the foreign keys, crossing reduction within layers, fixed

@@ -36,15 +36,17 @@ FocusBar::FocusBar(AppState& state, QWidget* parent) : QWidget(parent), state_(s
     connect(escape, &QShortcut::activated, &state_, &AppState::showAll);
     connect(depth_, &QComboBox::activated, this,
             [this](int index) { state_.setFocusDepth(depth_->itemData(index).toInt()); });
-    for (auto signal :
-         {&AppState::focusTableChanged, &AppState::focusDepthChanged, &AppState::focusSizesChanged})
+    for (auto signal : {&AppState::focusTableChanged, &AppState::focusDepthChanged,
+                        &AppState::focusSizesChanged, &AppState::schemaChanged})
         connect(&state_, signal, this, &FocusBar::showFocus);
     showFocus();
 }
 
+// Shown with the focused diagram, so that the canvas changes its size once, when it has the focused
+// tables to draw.
 void FocusBar::showFocus() {
     const auto& table = state_.focusTable();
-    setVisible(table.has_value());
+    setVisible(table.has_value() && state_.showsFocus());
     if (!table)
         return;
     trail_->setText(tr("All tables") + QStringLiteral(" \u203A ") + QString::fromStdString(*table));

@@ -178,7 +178,7 @@ void StatusBarView::showSchema() {
     const auto& schema = state_.schema();
     const std::size_t tables = schema ? schema->tables.size() : 0;
     const std::size_t relationships = schema ? schema->relationships.size() : 0;
-    if (state_.isFocused() && state_.wholeSchema()) {
+    if (state_.showsFocus()) {
         // The focused tables of the whole document's.
         const std::size_t total = state_.wholeSchema()->tables.size();
         const std::size_t allRelationships = state_.wholeSchema()->relationships.size();
