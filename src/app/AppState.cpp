@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/ArrangementStore.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
 #include "schema/SchemaLoader.h"
@@ -20,6 +21,7 @@ struct AppState::LoadOutcome {
     SourceType sourceType = SourceType::database;
     LayoutDirection direction = LayoutDirection::topToBottom; // laid out in this direction
     TableDetail detail = TableDetail::all;                    // and for this table detail
+    std::string sourcePath; // what was opened
     std::string copyPath;
     SharedSchema schema;
     std::string errorDescription;
@@ -134,10 +136,16 @@ void AppState::setViewMode(ViewMode mode) {
     assign(viewMode_, mode, &AppState::viewModeChanged);
 }
 void AppState::setLayoutDirection(LayoutDirection direction) {
+    if (direction == layoutDirection_)
+        return;
     assign(layoutDirection_, direction, &AppState::layoutDirectionChanged);
+    rememberArrangement();
 }
 void AppState::setTableDetail(TableDetail detail) {
+    if (detail == tableDetail_)
+        return;
     assign(tableDetail_, detail, &AppState::tableDetailChanged);
+    rememberArrangement();
 }
 
 Point AppState::displayedPosition(const TableSchema& table) const {
@@ -161,6 +169,7 @@ void AppState::updateTablePosition(const std::string& name, double x, double y) 
         return;
     tablePositions_[name] = point;
     emit tablePositionsChanged();
+    rememberArrangement(); // a drag ended
 }
 
 QString AppState::newWorkingDirectory() {
@@ -176,6 +185,9 @@ QString AppState::newWorkingDirectory() {
 
 std::uint64_t AppState::beginOpen(const QString& path) {
     assign(isLoading_, true, &AppState::isLoadingChanged);
+    // Another document is coming: a reload of the shown one no longer applies.
+    reloadGeneration_ = 0;
+    reloadPending_ = false;
     setErrorMessage(std::nullopt);
 
     // Linux has no scoped access to acquire: the chosen location is only recorded.
@@ -200,7 +212,23 @@ template <typename Job> void AppState::runOpen(std::uint64_t generation, Job job
 }
 
 void AppState::openDatabase(const QString& path) {
-    const std::uint64_t generation = beginOpen(path);
+    sourceTypeOfLoad_ = SourceType::database;
+    loadDocument(path, beginOpen(path));
+}
+
+void AppState::openModelsFolder(const QString& path) {
+    sourceTypeOfLoad_ = SourceType::modelsFolder;
+    loadDocument(path, beginOpen(path));
+}
+
+void AppState::loadDocument(const QString& path, std::uint64_t generation) {
+    if (sourceTypeOfLoad_ == SourceType::modelsFolder)
+        loadModelsFolder(path, generation);
+    else
+        loadDatabase(path, generation);
+}
+
+void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
     const QString directory = newWorkingDirectory();
     const std::string source = QFile::encodeName(path).toStdString();
     const std::string target = QFile::encodeName(directory).toStdString();
@@ -212,6 +240,7 @@ void AppState::openDatabase(const QString& path) {
     // The copy and the load both run on the worker.
     runOpen(generation, [=] {
         auto outcome = std::make_shared<LoadOutcome>();
+        outcome->sourcePath = source;
         outcome->direction = configuration.direction;
         outcome->detail = configuration.tableDetail;
         if (!haveDirectory) {
@@ -240,8 +269,7 @@ void AppState::openPath(const QString& path) {
         openDatabase(path);
 }
 
-void AppState::openModelsFolder(const QString& path) {
-    const std::uint64_t generation = beginOpen(path);
+void AppState::loadModelsFolder(const QString& path, std::uint64_t generation) {
     const std::string folder = QFile::encodeName(path).toStdString();
     const LayoutDirection direction = layoutDirection_;
     const TableDetail detail = tableDetail_;
@@ -251,6 +279,7 @@ void AppState::openModelsFolder(const QString& path) {
     runOpen(generation, [=] {
         auto outcome = std::make_shared<LoadOutcome>();
         outcome->sourceType = SourceType::modelsFolder;
+        outcome->sourcePath = folder;
         outcome->direction = direction;
         outcome->detail = detail;
         LayoutRandom random = seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
@@ -269,6 +298,11 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     if (generation != openGeneration_) {
         // A later open was asked for meanwhile; it alone decides what is shown.
         QDir(directory).removeRecursively();
+        return;
+    }
+    if (generation == reloadGeneration_) {
+        reloadGeneration_ = 0;
+        applyReload(outcome);
         return;
     }
     if (!outcome->schema) {
@@ -305,6 +339,14 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     setZoomLevel(1.0);
     setPanOffset({});
     routeEdges();
+    documentPath_ = QFile::decodeName(QByteArray::fromStdString(outcome->sourcePath));
+    setNotice(std::nullopt);
+    if (!savedViews_.empty()) {
+        savedViews_.clear();
+        emit savedViewsChanged();
+    }
+    if (remembersArrangements_)
+        restoreArrangement();
     // The focus stays on a table of the same name; without one, every table is shown.
     if (focusTable_ && findFocusTable(schema_->tables, *focusTable_) < 0)
         clearFocus();
@@ -315,6 +357,226 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     if (stale || focusTable_)
         arrange(stale);
     emit openFinished(true);
+}
+
+namespace {
+
+// "Reloaded: 2 tables added, 1 changed, 1 removed": tables by id, a table changed when anything but
+// its place differs.
+std::string reloadSummary(const DatabaseSchema& before, const DatabaseSchema& after) {
+    std::map<std::string, const TableSchema*> old;
+    for (const auto& table : before.tables)
+        old.emplace(table.id, &table);
+    int added = 0, changed = 0;
+    for (const auto& table : after.tables) {
+        const auto found = old.find(table.id);
+        if (found == old.end()) {
+            ++added;
+            continue;
+        }
+        TableSchema was = *found->second, now = table;
+        was.position = now.position = {};
+        if (was != now)
+            ++changed;
+        old.erase(found);
+    }
+    const int removed = static_cast<int>(old.size());
+    std::vector<std::string> parts;
+    const auto count = [](int n, const char* what) {
+        return std::to_string(n) + (n == 1 ? " table " : " tables ") + what;
+    };
+    if (added)
+        parts.push_back(count(added, "added"));
+    if (changed)
+        parts.push_back(parts.empty() ? count(changed, "changed") : std::to_string(changed) + " changed");
+    if (removed)
+        parts.push_back(parts.empty() ? count(removed, "removed") : std::to_string(removed) + " removed");
+    if (parts.empty())
+        return "Reloaded: no table changed";
+    std::string text = "Reloaded: ";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i ? ", " : "") + parts[i];
+    return text;
+}
+
+} // namespace
+
+void AppState::reload() {
+    if (!schema_ || documentPath_.isEmpty() || isLoading_)
+        return;
+    if (reloadGeneration_) {
+        reloadPending_ = true; // one more when this one ends
+        return;
+    }
+    reloadGeneration_ = ++openGeneration_;
+    sourceTypeOfLoad_ = sourceType_;
+    loadDocument(documentPath_, reloadGeneration_);
+}
+
+// The file's new version in place of the shown one, keeping what the user had; or, when it cannot
+// be read, the shown one kept and the reason in the notice.
+void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
+    const QString directory = temporaryDirectory_.filePath(QString::number(openGeneration_));
+    const auto next = [this] {
+        if (std::exchange(reloadPending_, false))
+            reload();
+    };
+    if (!outcome->schema) {
+        QDir(directory).removeRecursively();
+        const bool gone = !QFileInfo::exists(documentPath_);
+        setNotice(gone ? "The file was removed; showing the last version"
+                       : "The file could not be read (" + outcome->errorDescription + "); showing the last version");
+        emit reloadFinished(false);
+        next();
+        return;
+    }
+    if (!documentDirectory_.isEmpty())
+        QDir(documentDirectory_).removeRecursively();
+    const bool isDatabase = outcome->sourceType == SourceType::database;
+    documentDirectory_ = isDatabase ? directory : QString();
+
+    SharedSchema schema = std::move(outcome->schema);
+    const std::string summary = reloadSummary(*wholeSchema(), *schema);
+    // Dragged positions stay for the tables still there; the selection when its table is.
+    std::map<std::string, Point> positions;
+    for (const auto& table : schema->tables)
+        if (const auto found = wholePositions().find(table.id); found != wholePositions().end())
+            positions.insert(*found);
+    std::optional<TableSchema> selected;
+    if (selectedTable_)
+        for (const auto& table : schema->tables)
+            if (table.id == selectedTable_->id)
+                selected = table;
+    whole_.reset();
+    shownToWhole_.clear();
+    shownInWhole_.clear();
+    applyingReload_ = true;
+    assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome->copyPath) : std::nullopt,
+           &AppState::databaseURLChanged);
+    assign(tablePositions_, std::move(positions), &AppState::tablePositionsChanged);
+    assign(schema_, std::move(schema), &AppState::schemaChanged);
+    readNames();
+    setSelectedTable(std::move(selected));
+    routeEdges();
+    applyingReload_ = false;
+    if (focusTable_ && findFocusTable(schema_->tables, *focusTable_) < 0)
+        clearFocus();
+    const bool stale = outcome->direction != layoutDirection_ || outcome->detail != tableDetail_;
+    wholeRelayoutPending_ = false;
+    if (stale || focusTable_)
+        arrange(stale);
+    setNotice(summary);
+    emit reloadFinished(true);
+    next();
+}
+
+void AppState::setNotice(std::optional<std::string> notice) {
+    assign(notice_, std::move(notice), &AppState::noticeChanged);
+}
+
+const std::map<std::string, Point>& AppState::wholePositions() const {
+    return whole_ ? whole_->positions : tablePositions_;
+}
+
+// The remembered direction and detail (the views lay the diagram out again when they differ), the
+// dragged positions of the tables still there, the focus when its table is, and the saved views.
+void AppState::restoreArrangement() {
+    const auto reading = ArrangementStore::read(documentPath_);
+    if (reading.unreadable)
+        setNotice("The remembered arrangement of " + schema_->fileName +
+                  " could not be read; it will be replaced when the diagram changes");
+    if (!reading.arrangement)
+        return;
+    const RememberedArrangement& remembered = *reading.arrangement;
+    std::map<std::string, Point> positions;
+    for (const auto& table : schema_->tables)
+        if (const auto found = remembered.positions.find(table.id); found != remembered.positions.end())
+            positions.insert(*found);
+    if (!remembered.positions.empty() && positions.empty()) {
+        // Every table it placed is gone: another database at the same path.
+        ArrangementStore::forget(documentPath_);
+        return;
+    }
+    restoringArrangement_ = true;
+    setLayoutDirection(remembered.direction);
+    setTableDetail(remembered.detail);
+    assign(tablePositions_, std::move(positions), &AppState::tablePositionsChanged);
+    if (remembered.focusTable && findFocusTable(schema_->tables, *remembered.focusTable) >= 0) {
+        assign(focusTable_, remembered.focusTable, &AppState::focusTableChanged);
+        assign(focusDepth_, remembered.focusDepth, &AppState::focusDepthChanged);
+    }
+    savedViews_ = remembered.views;
+    emit savedViewsChanged();
+    restoringArrangement_ = false;
+}
+
+void AppState::rememberArrangement() {
+    if (!remembersArrangements_ || restoringArrangement_ || applyingReload_ || documentPath_.isEmpty() ||
+        !schema_)
+        return;
+    const RememberedArrangement arrangement{layoutDirection_, tableDetail_, wholePositions(),
+                                            focusTable_,      focusDepth_,  savedViews_};
+    if (!ArrangementStore::write(documentPath_, arrangement))
+        setNotice("The arrangement could not be saved in " +
+                  QFile::encodeName(ArrangementStore::fileFor(documentPath_)).toStdString());
+}
+
+void AppState::resetArrangement() {
+    relayout(); // forgets the dragged positions, and is remembered
+}
+
+void AppState::saveView(const std::string& name) {
+    const std::string trimmed(trimHorizontalSpace(name));
+    if (trimmed.empty() || !schema_)
+        return;
+    SavedView view{trimmed, focusTable_, focusDepth_, tableDetail_, layoutDirection_};
+    const auto same = std::find_if(savedViews_.begin(), savedViews_.end(),
+                                   [&](const SavedView& saved) { return saved.name == trimmed; });
+    if (same != savedViews_.end())
+        *same = std::move(view);
+    else
+        savedViews_.push_back(std::move(view));
+    emit savedViewsChanged();
+    rememberArrangement();
+}
+
+void AppState::openView(std::size_t index) {
+    if (index >= savedViews_.size() || !schema_)
+        return;
+    const SavedView view = savedViews_[index];
+    const bool relay = view.direction != layoutDirection_ || view.detail != tableDetail_;
+    setLayoutDirection(view.direction);
+    setTableDetail(view.detail);
+    if (view.focusTable && findFocusTable(wholeSchema()->tables, *view.focusTable) >= 0) {
+        assign(focusTable_, view.focusTable, &AppState::focusTableChanged);
+        assign(focusDepth_, view.focusDepth, &AppState::focusDepthChanged);
+        if (relay)
+            relayout();
+        else
+            arrange(false);
+    } else {
+        showAll();
+        if (relay)
+            relayout();
+    }
+    rememberArrangement();
+}
+
+void AppState::renameView(std::size_t index, const std::string& name) {
+    const std::string trimmed(trimHorizontalSpace(name));
+    if (index >= savedViews_.size() || trimmed.empty())
+        return;
+    savedViews_[index].name = trimmed;
+    emit savedViewsChanged();
+    rememberArrangement();
+}
+
+void AppState::deleteView(std::size_t index) {
+    if (index >= savedViews_.size())
+        return;
+    savedViews_.erase(savedViews_.begin() + static_cast<std::ptrdiff_t>(index));
+    emit savedViewsChanged();
+    rememberArrangement();
 }
 
 void AppState::routeEdges() {
@@ -332,6 +594,7 @@ void AppState::relayout() {
     if (whole_)
         whole_->positions.clear();
     arrange(true);
+    rememberArrangement();
 }
 
 bool AppState::focusOn(const std::string& name, int depth) {
@@ -346,6 +609,7 @@ bool AppState::focusOn(const std::string& name, int depth) {
     assign(focusDepth_, std::clamp(depth, minimumFocusDepth, maximumFocusDepth),
            &AppState::focusDepthChanged);
     arrange(false);
+    rememberArrangement();
     return true;
 }
 
@@ -362,6 +626,7 @@ void AppState::showAll() {
     ++relayoutGeneration_;
     if (wholeRelayoutPending_)
         arrange(true);
+    rememberArrangement();
 }
 
 void AppState::clearFocus() {

@@ -7,6 +7,7 @@
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
+#include "app/ArrangementStore.h"
 #include "app/TableSearch.h"
 #include "layout/SchemaFocus.h"
 #include "model/DatabaseSchema.h"
@@ -58,6 +59,7 @@ class AppState : public QObject {
     Q_PROPERTY(OptionalText focusTable READ focusTable NOTIFY focusTableChanged)
     Q_PROPERTY(int focusDepth READ focusDepth WRITE setFocusDepth NOTIFY focusDepthChanged)
     Q_PROPERTY(FocusSizes focusSizes READ focusSizes NOTIFY focusSizesChanged)
+    Q_PROPERTY(OptionalText notice READ notice NOTIFY noticeChanged)
 
   public:
     using OptionalText = std::optional<std::string>;
@@ -175,6 +177,38 @@ class AppState : public QObject {
     // Records the position of a table the user dragged.
     void updateTablePosition(const std::string& name, double x, double y);
 
+    // --- The arrangement kept between sessions (ArrangementStore), off unless turned on: the window
+    // turns it on; the command line and the tests leave it off unless they ask for it.
+    void setRemembersArrangements(bool remembers) { remembersArrangements_ = remembers; }
+    bool remembersArrangements() const { return remembersArrangements_; }
+    // The file or folder the document was opened from; empty without a document.
+    const QString& documentPath() const { return documentPath_; }
+    // Forgets the dragged positions and lays the diagram out afresh, as a change of direction does.
+    void resetArrangement();
+    // The document's saved views, in the order saved.
+    const std::vector<SavedView>& savedViews() const { return savedViews_; }
+    // Saves the focus, the detail and the direction under `name` (blanks around it trimmed); a view
+    // of the same name is replaced. Nothing for an empty name or without a document.
+    void saveView(const std::string& name);
+    // Applies a saved view: its direction and detail (laying out again when they differ) and its
+    // focus, or every table when it has none or its table is gone.
+    void openView(std::size_t index);
+    void renameView(std::size_t index, const std::string& name);
+    void deleteView(std::size_t index);
+
+    // A line for the status bar: what a reload changed, why one failed, a damaged arrangement.
+    const std::optional<std::string>& notice() const { return notice_; }
+    void setNotice(std::optional<std::string> notice);
+
+    // --- Following the file.
+    // Loads the document shown again from its file, as an open does, and keeps what the user had:
+    // dragged positions, selection, focus, zoom, pan and view mode. No veil, no alert: a failure
+    // keeps the shown document and says so in notice(). A reload asked for while one runs follows
+    // it. Ends with reloadFinished.
+    void reload();
+    // Whether the document being put in place is a reload of the one shown, not another document.
+    bool isReloading() const { return applyingReload_; }
+
     // The private directory (mode 0700) that holds this run's working copies.
     QString temporaryDirectory() const { return temporaryDirectory_.path(); }
 
@@ -206,6 +240,10 @@ class AppState : public QObject {
     void openFinished(bool succeeded);
     // A relayout's or a focus's new positions and edges are in place.
     void relayoutFinished();
+    void savedViewsChanged();
+    void noticeChanged();
+    // A reload ended; when it succeeded the document in place is the file's new version.
+    void reloadFinished(bool succeeded);
 
   private:
     struct LoadOutcome;
@@ -213,6 +251,13 @@ class AppState : public QObject {
     std::uint64_t beginOpen(const QString& path);
     template <typename Job> void runOpen(std::uint64_t generation, Job job);
     void applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOutcome>& outcome);
+    void applyReload(const std::shared_ptr<LoadOutcome>& outcome);
+    void loadDocument(const QString& path, std::uint64_t generation);
+    void loadDatabase(const QString& path, std::uint64_t generation);
+    void loadModelsFolder(const QString& path, std::uint64_t generation);
+    void restoreArrangement();
+    void rememberArrangement();
+    const std::map<std::string, Point>& wholePositions() const;
     struct WholeView;
     struct Arrangement;
     void routeEdges();
@@ -252,6 +297,16 @@ class AppState : public QObject {
     std::vector<int> shownToWhole_;     // while a focus is shown, per shown table its whole index
     std::vector<char> shownInWhole_;    // and per table of the whole schema whether it is shown
     bool wholeRelayoutPending_ = false; // a relayout of every table is asked for and not yet in place
+
+    bool remembersArrangements_ = false;
+    bool restoringArrangement_ = false; // applying a remembered arrangement: nothing to write
+    QString documentPath_;
+    std::vector<SavedView> savedViews_;
+    std::optional<std::string> notice_;
+    std::uint64_t reloadGeneration_ = 0; // the open generation of the reload running, or 0
+    bool reloadPending_ = false;         // another reload was asked for meanwhile
+    bool applyingReload_ = false;
+    SourceType sourceTypeOfLoad_ = SourceType::database; // of the load asked for last
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;

@@ -216,6 +216,12 @@ void ERDCanvasView::schemaChanged() {
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
     // travel to their new places while the others appear or go.
     const std::string key = tableKeyOf(state_.wholeSchema().get());
+    // A reload is the same document's new version: the view stays where the user left it.
+    if (state_.isReloading() && !motion_.positions().empty()) {
+        tableKey_ = key;
+        positionsChanged();
+        return;
+    }
     if (key == tableKey_ && !motion_.positions().empty()) {
         positionsChanged(); // the same tables, laid out again: they travel to their new places
         return;

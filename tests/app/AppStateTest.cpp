@@ -499,7 +499,7 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
         {"sourceType", false, false},       {"viewMode", true, false},     {"layoutDirection", true, false},
         {"tableDetail", true, false},       {"routedEdges", false, true},  {"tablePositions", false, false},
         {"securityScopedURL", false, true}, {"tableFilter", true, false},  {"focusTable", false, false},
-        {"focusDepth", true, false},        {"focusSizes", false, false}};
+        {"focusDepth", true, false},        {"focusSizes", false, false},  {"notice", false, false}};
     const QMetaObject& meta = AppState::staticMetaObject;
     EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(std::size(fields)));
     std::vector<std::unique_ptr<QSignalSpy>> spies;

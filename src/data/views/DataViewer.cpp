@@ -24,6 +24,25 @@ struct DataViewer::LoadStep {
 DataViewer::DataViewer(AppState& state, QObject* parent)
     : QObject(parent), state_(state), shownTable_(state.selectedTable()) {
     connect(&state_, &AppState::selectedTableChanged, this, &DataViewer::tableChanged);
+    connect(&state_, &AppState::reloadFinished, this, [this](bool succeeded) {
+        if (succeeded)
+            reloadRows();
+    });
+}
+
+// The file changed: the same table's rows read again, its search and the chosen row kept where
+// that row still is. A viewer that never loaded waits until it is shown.
+void DataViewer::reloadRows() {
+    const auto& table = state_.selectedTable();
+    shownTable_ = table;
+    if (!table || generation_ == 0)
+        return;
+    const DataGridSelection selection = selection_;
+    startLoad(true, [this, selection] {
+        const auto id = selection.rowId();
+        if (id && std::any_of(rows_->begin(), rows_->end(), [&](const TableRow& row) { return row.id == *id; }))
+            setSelection(selection);
+    });
 }
 
 DataViewer::~DataViewer() = default;
@@ -89,6 +108,8 @@ void DataViewer::setLoading(bool loading) {
 }
 
 void DataViewer::tableChanged() {
+    if (state_.isReloading())
+        return; // the same document's new version: reloadRows follows
     const auto& table = state_.selectedTable();
     if (table == shownTable_)
         return;

@@ -116,6 +116,7 @@ class DataViewer : public QObject {
     using AfterLoad = std::function<void()>;
 
     void tableChanged();
+    void reloadRows();
     void startLoad(bool firstPage, AfterLoad after);
     void applyStep(LoadStep step, bool firstPage, const AfterLoad& after);
     void refilter();
