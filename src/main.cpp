@@ -37,6 +37,14 @@ void quitOnTerminationSignals(QCoreApplication& app) {
         sigaction(signal, &action, nullptr);
 }
 
+// The settings go to ~/.config/Ketterly/Ketterly.conf, the remembered arrangements to
+// ~/.local/share/Ketterly/Ketterly/arrangements; the command line reads the same ones.
+void nameApplication() {
+    QCoreApplication::setOrganizationName("Ketterly");
+    QCoreApplication::setApplicationName("Ketterly");
+    QCoreApplication::setApplicationVersion(KETTERLY_VERSION);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,17 +74,17 @@ int main(int argc, char* argv[]) {
                 std::cerr << message.toStdString() << "\n";
         });
         QGuiApplication app(argc, argv);
+        nameApplication();
         return runCommand();
     }
     if (commandLine->command != CommandLine::Command::window) {
         QCoreApplication app(argc, argv);
+        nameApplication();
         return runCommand();
     }
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("Ketterly"); // the settings: ~/.config/Ketterly/Ketterly.conf
-    QApplication::setApplicationName("Ketterly");
-    QApplication::setApplicationVersion(KETTERLY_VERSION);
+    nameApplication();
     QApplication::setDesktopFileName("ketterly");
     QApplication::setWindowIcon(ui::applicationIcon());
     quitOnTerminationSignals(app);
@@ -84,6 +92,7 @@ int main(int argc, char* argv[]) {
     state.setLayoutDirection(commandLine->direction);
     state.setTableDetail(commandLine->tableDetail);
     state.setLayoutSeed(commandLine->seed);
+    state.setRemembersArrangements(true); // in the data folder: ~/.local/share/Ketterly/Ketterly
     MainWindow window(state);
     window.show();
     if (commandLine->path)

@@ -21,7 +21,7 @@ struct AppState::LoadOutcome {
     SourceType sourceType = SourceType::database;
     LayoutDirection direction = LayoutDirection::topToBottom; // laid out in this direction
     TableDetail detail = TableDetail::all;                    // and for this table detail
-    std::string sourcePath; // what was opened
+    std::string sourcePath;                                   // what was opened
     std::string copyPath;
     SharedSchema schema;
     std::string errorDescription;
@@ -52,7 +52,14 @@ struct AppState::Arrangement {
 
 AppState::AppState(QObject* parent)
     : QObject(parent), temporaryDirectory_(QDir::tempPath() + "/ketterly-XXXXXX"),
-      worker_(std::make_unique<sqlite::SerialWorker>()) {}
+      worker_(std::make_unique<sqlite::SerialWorker>()) {
+    connect(&watcher_, &DocumentWatcher::changed, this, &AppState::reload);
+}
+
+void AppState::setFollowsFile(bool follows) {
+    followsFile_ = follows;
+    watcher_.watch(follows && schema_ ? documentPath_ : QString(), sourceType_ == SourceType::modelsFolder);
+}
 
 AppState::~AppState() {
     // Let a running load finish before the directory holding its copy goes away.
@@ -347,6 +354,7 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     }
     if (remembersArrangements_)
         restoreArrangement();
+    setFollowsFile(followsFile_);
     // The focus stays on a table of the same name; without one, every table is shown.
     if (focusTable_ && findFocusTable(schema_->tables, *focusTable_) < 0)
         clearFocus();
@@ -425,7 +433,8 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
         QDir(directory).removeRecursively();
         const bool gone = !QFileInfo::exists(documentPath_);
         setNotice(gone ? "The file was removed; showing the last version"
-                       : "The file could not be read (" + outcome->errorDescription + "); showing the last version");
+                       : "The file could not be read (" + outcome->errorDescription +
+                             "); showing the last version");
         emit reloadFinished(false);
         next();
         return;

@@ -8,6 +8,7 @@
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "app/ArrangementStore.h"
+#include "app/DocumentWatcher.h"
 #include "app/TableSearch.h"
 #include "layout/SchemaFocus.h"
 #include "model/DatabaseSchema.h"
@@ -208,6 +209,10 @@ class AppState : public QObject {
     void reload();
     // Whether the document being put in place is a reload of the one shown, not another document.
     bool isReloading() const { return applyingReload_; }
+    // Whether the shown document's file is watched and reloaded when it changes (DocumentWatcher);
+    // off until turned on.
+    void setFollowsFile(bool follows);
+    bool followsFile() const { return followsFile_; }
 
     // The private directory (mode 0700) that holds this run's working copies.
     QString temporaryDirectory() const { return temporaryDirectory_.path(); }
@@ -307,6 +312,8 @@ class AppState : public QObject {
     bool reloadPending_ = false;         // another reload was asked for meanwhile
     bool applyingReload_ = false;
     SourceType sourceTypeOfLoad_ = SourceType::database; // of the load asked for last
+    bool followsFile_ = false;
+    DocumentWatcher watcher_;
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;

@@ -65,9 +65,10 @@ bool readFocus(const QJsonValue& value, std::optional<std::string>& table, int& 
 QString ArrangementStore::fileFor(const QString& documentPath) {
     const QFileInfo info(documentPath);
     const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256);
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/arrangements/") +
-           QString::fromLatin1(hash.toHex()) + QStringLiteral(".json");
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/arrangements/") + QString::fromLatin1(hash.toHex()) + QStringLiteral(".json");
 }
 
 QByteArray ArrangementStore::encode(const RememberedArrangement& arrangement) {
@@ -110,7 +111,8 @@ std::optional<RememberedArrangement> ArrangementStore::decode(const QByteArray& 
         const QJsonArray point = it.value().toArray();
         if (point.size() != 2 || !point[0].isDouble() || !point[1].isDouble())
             return std::nullopt;
-        arrangement.positions.emplace(it.key().toStdString(), Point{point[0].toDouble(), point[1].toDouble()});
+        arrangement.positions.emplace(it.key().toStdString(),
+                                      Point{point[0].toDouble(), point[1].toDouble()});
     }
     if (!readFocus(root.value("focus"), arrangement.focusTable, arrangement.focusDepth))
         return std::nullopt;

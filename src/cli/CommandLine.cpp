@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include "app/AppState.h"
+#include "app/ArrangementStore.h"
 #include "cli/JsonWriter.h"
 #include "export/DiagramExport.h"
+#include "layout/EdgeRouter.h"
 #include "layout/SchemaFocus.h"
 
 #include <QEventLoop>
@@ -41,10 +43,10 @@ Unexpected<CommandLineError> wrong(std::string message) {
 std::string usageText() {
     return "Usage: ketterly [PATH]\n"
            "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
-           "                [--seed N] [--focus TABLE [--depth N]] PATH\n"
+           "                [--seed N] [--focus TABLE [--depth N]] [--arrangement] PATH\n"
            "       ketterly --export OUT [--appearance light|dark]\n"
            "                [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
-           "                [--seed N] [--focus TABLE [--depth N]] PATH\n"
+           "                [--seed N] [--focus TABLE [--depth N]] [--arrangement] PATH\n"
            "       ketterly --help | --version\n";
 }
 
@@ -69,6 +71,8 @@ std::string helpText() {
            "  --focus TABLE        only TABLE and the tables related to it, laid out on their own\n"
            "  --depth N            with --focus, the tables within N steps of TABLE along the\n"
            "                       relationships, either way (1 to 5, default 1)\n"
+           "  --arrangement        apply what the window remembered for PATH: the tables dragged\n"
+           "                       by hand, and the direction and the columns unless given here\n"
            "  --help, --version    print this help or the version\n";
 }
 
@@ -106,6 +110,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
             return result;
         } else if (argument == "--json") {
             sawJson = true;
+        } else if (argument == "--arrangement") {
+            result.arrangement = true;
         } else if (argument == "--export") {
             auto out = value();
             if (!out || out->empty())
@@ -120,12 +126,14 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
                 result.direction = LayoutDirection::leftToRight;
             else
                 return wrong("--direction takes top-to-bottom or left-to-right");
+            result.directionGiven = true;
         } else if (argument == "--columns") {
             auto text = value();
             auto detail = text ? fromText<TableDetail>(*text) : std::nullopt;
             if (!detail)
                 return wrong("--columns takes all, keys or none");
             result.tableDetail = *detail;
+            result.tableDetailGiven = true;
         } else if (argument == "--seed") {
             auto text = value();
             auto seed = text ? parseSeed(*text) : std::nullopt;
@@ -170,6 +178,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         return wrong("--depth applies to --focus only");
     if (result.focusTable && !sawJson && !sawExport)
         return wrong("--focus applies to --json and --export only");
+    if (result.arrangement && !sawJson && !sawExport)
+        return wrong("--arrangement applies to --json and --export only");
     if (paths.size() > 1)
         return wrong("one PATH at most");
     if (!paths.empty())
@@ -203,9 +213,21 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         break;
     }
 
+    const QString path = QFile::decodeName(QByteArray::fromStdString(*commandLine.path));
+    // What the window remembered for PATH, only when asked for: scripts stay reproducible.
+    std::optional<RememberedArrangement> remembered;
+    if (commandLine.arrangement) {
+        const auto reading = ArrangementStore::read(path);
+        if (reading.unreadable)
+            err += "ketterly: the remembered arrangement of " + *commandLine.path +
+                   " cannot be read; it is ignored\n";
+        remembered = reading.arrangement;
+    }
     AppState state;
-    state.setLayoutDirection(commandLine.direction);
-    state.setTableDetail(commandLine.tableDetail);
+    state.setLayoutDirection(remembered && !commandLine.directionGiven ? remembered->direction
+                                                                       : commandLine.direction);
+    state.setTableDetail(remembered && !commandLine.tableDetailGiven ? remembered->detail
+                                                                     : commandLine.tableDetail);
     state.setLayoutSeed(commandLine.seed);
     QEventLoop loop;
     bool succeeded = false;
@@ -213,7 +235,7 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         succeeded = ok;
         loop.quit();
     });
-    state.openPath(QFile::decodeName(QByteArray::fromStdString(*commandLine.path)));
+    state.openPath(path);
     loop.exec();
     if (!succeeded) {
         err += state.errorMessage().value_or("The document could not be opened.") + "\n";
@@ -221,6 +243,14 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
     }
     DatabaseSchema shown = *state.schema();
     std::vector<RoutedEdge> edges = state.routedEdges();
+    if (remembered && !remembered->positions.empty()) {
+        // The tables dragged by hand where they were left, and the edges routed from there.
+        for (auto& table : shown.tables)
+            if (const auto found = remembered->positions.find(table.id); found != remembered->positions.end())
+                table.position = found->second;
+        edges = routeEdges(shown.relationships, shown.tables, state.layoutDirection(), state.tableDetail(),
+                           AppState::edgeCornerRadius);
+    }
     if (commandLine.focusTable) {
         const int centre = findFocusTable(shown.tables, *commandLine.focusTable);
         if (centre < 0) {

@@ -23,6 +23,9 @@ struct CommandLine {
     Appearance appearance = Appearance::light;
     std::optional<std::string> focusTable; // only this table and those near it (--focus)
     int focusDepth = 1;                    // within this many steps (--depth)
+    bool arrangement = false;              // apply the remembered arrangement (--arrangement)
+    bool directionGiven = false;           // --direction and --columns win over a remembered one
+    bool tableDetailGiven = false;
 };
 
 struct CommandLineError {

@@ -26,6 +26,9 @@ FocusBar::FocusBar(AppState& state, QWidget* parent) : QWidget(parent), state_(s
     for (int depth = minimumFocusDepth; depth <= maximumFocusDepth; ++depth)
         depth_->addItem(QString(), depth);
     row->addWidget(depth_);
+    saveView_ = new QPushButton(tr("Save View..."), this);
+    row->addWidget(saveView_);
+    connect(saveView_, &QPushButton::clicked, this, &FocusBar::saveViewRequested);
     showAll_ = new QPushButton(tr("Show All"), this);
     showAll_->setToolTip(tr("Show All Tables (Esc)"));
     row->addWidget(showAll_);

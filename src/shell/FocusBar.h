@@ -22,6 +22,11 @@ class FocusBar : public QWidget {
     QLabel* trail() const { return trail_; }
     QComboBox* depthPicker() const { return depth_; }
     QPushButton* showAllButton() const { return showAll_; }
+    QPushButton* saveViewButton() const { return saveView_; }
+
+  signals:
+    // The user asked to save the focus as a view; the window asks for its name.
+    void saveViewRequested();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +38,7 @@ class FocusBar : public QWidget {
     QLabel* trail_ = nullptr;
     QComboBox* depth_ = nullptr;
     QPushButton* showAll_ = nullptr;
+    QPushButton* saveView_ = nullptr;
 };
 
 } // namespace ketterly

@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,6 +43,7 @@ namespace {
 
 constexpr double resetResponse = 0.3, resetDamping = 0.825;
 const QString showMinimapKey = QStringLiteral("view/showMinimap");
+const QString followFileKey = QStringLiteral("view/reloadWhenTheFileChanges");
 
 // An open panel leaves the window usable: QDialog::open() would make it window-modal, and Ctrl+O or
 // the Open menu would then do nothing until it closed.
@@ -127,6 +129,7 @@ QWidget* MainWindow::makeDocumentView() {
     column->setSpacing(0);
     focusBar_ = new FocusBar(state_, left);
     column->addWidget(focusBar_);
+    connect(focusBar_, &FocusBar::saveViewRequested, this, &MainWindow::askToSaveView);
     column->addWidget(makeCanvasArea(left), 1);
     statusBar_ = new StatusBarView(state_, left);
     column->addWidget(statusBar_);
@@ -369,6 +372,9 @@ void MainWindow::makeMenus() {
     QAction* folder = file->addAction(tr("Open Models Folder..."));
     folder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(folder, &QAction::triggered, this, [this] { state_.setShowFolderPanel(true); });
+    reloadItem_ = file->addAction(tr("Reload"));
+    reloadItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(reloadItem_, &QAction::triggered, &state_, &AppState::reload);
     file->addSeparator();
     exportItem_ = file->addAction(tr("Export Diagram..."));
     exportItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -426,7 +432,80 @@ void MainWindow::makeMenus() {
         minimap_->setWanted(shown);
         QSettings().setValue(showMinimapKey, shown);
     });
+
+    view->addSeparator();
+    resetArrangementItem_ = view->addAction(tr("Reset Arrangement"));
+    connect(resetArrangementItem_, &QAction::triggered, &state_, &AppState::resetArrangement);
+    QAction* saveView = view->addAction(tr("Save View..."));
+    connect(saveView, &QAction::triggered, this, &MainWindow::askToSaveView);
+
+    // Watching the file, on unless the user turned it off.
+    view->addSeparator();
+    followFileItem_ = view->addAction(tr("Reload When the File Changes"));
+    followFileItem_->setCheckable(true);
+    followFileItem_->setChecked(QSettings().value(followFileKey, true).toBool());
+    state_.setFollowsFile(followFileItem_->isChecked());
+    connect(followFileItem_, &QAction::toggled, this, [this](bool follows) {
+        state_.setFollowsFile(follows);
+        QSettings().setValue(followFileKey, follows);
+    });
+    makeViewsMenu();
     showExportAction();
+}
+
+// The document's saved views: each opens with a click; saving, renaming and deleting them below.
+void MainWindow::makeViewsMenu() {
+    viewsMenu_ = menuBar()->addMenu(tr("Vie&ws"));
+    connect(&state_, &AppState::savedViewsChanged, this, &MainWindow::fillViewsMenu);
+    connect(&state_, &AppState::schemaChanged, this, &MainWindow::fillViewsMenu);
+    fillViewsMenu();
+}
+
+void MainWindow::fillViewsMenu() {
+    viewsMenu_->clear();
+    const auto& views = state_.savedViews();
+    if (views.empty())
+        viewsMenu_->addAction(tr("No Saved Views"))->setEnabled(false);
+    QMenu* rename = new QMenu(tr("Rename View"), viewsMenu_);
+    QMenu* remove = new QMenu(tr("Delete View"), viewsMenu_);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const QString name = QString::fromStdString(views[i].name);
+        // An ampersand in a name is shown, not taken as a mnemonic.
+        QString label = name;
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        connect(viewsMenu_->addAction(label), &QAction::triggered, this, [this, i] { state_.openView(i); });
+        connect(rename->addAction(label), &QAction::triggered, this, [this, i, name] {
+            askViewName(tr("Rename View"), name,
+                        [this, i](const QString& text) { state_.renameView(i, text.toStdString()); });
+        });
+        connect(remove->addAction(label), &QAction::triggered, this, [this, i] { state_.deleteView(i); });
+    }
+    viewsMenu_->addSeparator();
+    QAction* save = viewsMenu_->addAction(tr("Save View..."));
+    save->setEnabled(state_.schema() != nullptr);
+    connect(save, &QAction::triggered, this, &MainWindow::askToSaveView);
+    viewsMenu_->addMenu(rename)->setEnabled(!views.empty());
+    viewsMenu_->addMenu(remove)->setEnabled(!views.empty());
+}
+
+void MainWindow::askToSaveView() {
+    if (!state_.schema())
+        return;
+    const auto& focus = state_.focusTable();
+    askViewName(tr("Save View"), focus ? QString::fromStdString(*focus) : tr("All Tables"),
+                [this](const QString& name) { state_.saveView(name.toStdString()); });
+}
+
+void MainWindow::askViewName(const QString& title, const QString& name,
+                             std::function<void(const QString&)> chosen) {
+    auto* dialog = new QInputDialog(this);
+    dialog->setObjectName("viewNameDialog");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(tr("Name:"));
+    dialog->setTextValue(name);
+    connect(dialog, &QInputDialog::textValueSelected, this, std::move(chosen));
+    dialog->open();
 }
 
 QAction* MainWindow::tableDetailItem(TableDetail detail) const {
@@ -445,6 +524,8 @@ void MainWindow::showSchema() {
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
     pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
     sourceAction_->setVisible(schema != nullptr);
+    for (QAction* item : {reloadItem_, resetArrangementItem_})
+        item->setEnabled(schema != nullptr);
     showViewMode();
     showSelection();
 }

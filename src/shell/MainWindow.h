@@ -57,6 +57,12 @@ class MainWindow : public QMainWindow {
     QAction* exportAction() const { return exportAction_; }
     // Focus on the selected table ("Focus on orders").
     QAction* focusAction() const { return focusAction_; }
+    QAction* reloadItem() const { return reloadItem_; }
+    QAction* followFileItem() const { return followFileItem_; }
+    QAction* resetArrangementItem() const { return resetArrangementItem_; }
+    QMenu* viewsMenu() const { return viewsMenu_; }
+    // Asks for a name (modeless) and saves the current focus, detail and direction under it.
+    void askToSaveView();
     FocusBar* focusBar() const { return focusBar_; }
     QWidget* viewModePicker() const { return viewModePicker_; }
     QButtonGroup* viewModeButtons() const { return viewModes_; }
@@ -91,6 +97,10 @@ class MainWindow : public QMainWindow {
     void makeToolBar();
     void makeMenus();
     void makeFocusAction();
+    void makeViewsMenu();
+    void fillViewsMenu();
+    // A modeless prompt for a view's name; `chosen` gets the name when the user confirms.
+    void askViewName(const QString& title, const QString& name, std::function<void(const QString&)> chosen);
     void showSchema();
     void showSelection();
     void showError();
@@ -128,6 +138,10 @@ class MainWindow : public QMainWindow {
     QAction* exportAction_ = nullptr;
     QAction* exportItem_ = nullptr;
     QAction* focusAction_ = nullptr;
+    QAction* reloadItem_ = nullptr;
+    QAction* followFileItem_ = nullptr;
+    QAction* resetArrangementItem_ = nullptr;
+    QMenu* viewsMenu_ = nullptr;
     FocusBar* focusBar_ = nullptr;
     std::vector<QAction*> viewModeItems_;
     std::vector<QAction*> tableDetailItems_; // in the order of allTableDetails

@@ -1,6 +1,7 @@
 #include "shell/StatusBarView.h"
 
 #include "app/AppState.h"
+#include "data/views/SidePaneWidgets.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -138,7 +139,12 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
     }
     direction->addWidget(picker_);
     layout->addLayout(direction);
-    layout->addStretch(1);
+    // A notice takes the room between the direction and the legend, elided to it.
+    notice_ = new views::ElidingLabel(this); // plain text: it may hold a file name or an error from a file
+    notice_->setObjectName("notice");
+    notice_->setFont(ui::systemFont(smallSize));
+    notice_->setElided();
+    layout->addWidget(notice_, 1);
 
     legend_ = new ColorLegendView(this);
     layout->addWidget(legend_);
@@ -146,9 +152,19 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent) : QWidget(parent)
     connect(&state_, &AppState::schemaChanged, this, &StatusBarView::showSchema);
     connect(&state_, &AppState::focusTableChanged, this, &StatusBarView::showSchema);
     connect(&state_, &AppState::layoutDirectionChanged, this, &StatusBarView::showDirection);
+    const auto showNotice = [this] {
+        const QString text = QString::fromStdString(state_.notice().value_or(std::string()));
+        notice_->setText(text);
+    };
+    connect(&state_, &AppState::noticeChanged, this, showNotice);
+    showNotice();
     showSchema();
     showDirection();
     applyAppearance();
+}
+
+QString StatusBarView::noticeText() const {
+    return notice_->text();
 }
 
 QString StatusBarView::tablesText() const {

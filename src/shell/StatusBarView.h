@@ -18,6 +18,9 @@ class QToolButton;
 namespace ketterly {
 
 class AppState;
+namespace views {
+class ElidingLabel;
+}
 
 // A symbol before a text, both in the secondary colour.
 class SymbolLabel : public QWidget {
@@ -68,6 +71,8 @@ class StatusBarView : public QWidget {
     QWidget* directionPicker() const { return picker_; }
     QToolButton* directionButton(LayoutDirection direction) const;
     const ColorLegendView* legend() const { return legend_; }
+    // The notice shown (what a reload changed, why one failed), empty without one.
+    QString noticeText() const;
 
     // The legend's entries for these tables.
     static std::vector<std::pair<TableColor, int>> colorCounts(const std::vector<TableSchema>& tables);
@@ -89,6 +94,7 @@ class StatusBarView : public QWidget {
     QToolButton* leftToRight_ = nullptr;
     QWidget* layoutLabel_ = nullptr;
     ColorLegendView* legend_ = nullptr;
+    views::ElidingLabel* notice_ = nullptr;
 };
 
 } // namespace ketterly

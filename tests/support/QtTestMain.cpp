@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     if (!settings.isValid())
         return 1;
     setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+    // And what they keep of documents (remembered arrangements) likewise.
+    setenv("XDG_DATA_HOME", (settings.path() + "/data").toLocal8Bit().constData(), 1);
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("Ketterly Tests"));
     Application::setApplicationName(QStringLiteral("Ketterly Tests"));

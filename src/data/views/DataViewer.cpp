@@ -40,7 +40,8 @@ void DataViewer::reloadRows() {
     const DataGridSelection selection = selection_;
     startLoad(true, [this, selection] {
         const auto id = selection.rowId();
-        if (id && std::any_of(rows_->begin(), rows_->end(), [&](const TableRow& row) { return row.id == *id; }))
+        if (id &&
+            std::any_of(rows_->begin(), rows_->end(), [&](const TableRow& row) { return row.id == *id; }))
             setSelection(selection);
     });
 }

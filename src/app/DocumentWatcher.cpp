@@ -1,0 +1,81 @@
+#include "app/DocumentWatcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ketterly {
+
+DocumentWatcher::DocumentWatcher(QObject* parent) : QObject(parent) {
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(quietMs);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &DocumentWatcher::noticed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &DocumentWatcher::noticed);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        const auto now = stamps();
+        if (now == last_)
+            return;
+        last_ = now;
+        emit changed();
+    });
+}
+
+void DocumentWatcher::watch(const QString& path, bool isFolder) {
+    quiet_.stop();
+    if (const QStringList watched = watcher_.files() + watcher_.directories(); !watched.isEmpty())
+        watcher_.removePaths(watched);
+    path_ = path;
+    isFolder_ = isFolder;
+    rewatch();
+    last_ = stamps();
+}
+
+std::vector<DocumentWatcher::Stamp> DocumentWatcher::stamps() const {
+    std::vector<Stamp> result;
+    if (path_.isEmpty())
+        return result;
+    QStringList files;
+    if (isFolder_) {
+        files << path_;
+        for (const QString& name :
+             QDir(path_).entryList({QStringLiteral("*.swift")}, QDir::Files, QDir::Name))
+            files << QDir(path_).filePath(name);
+    } else {
+        files << path_ << path_ + QStringLiteral("-wal");
+    }
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        Stamp stamp{file, info.exists(), 0, 0};
+        if (stamp.exists && !info.isDir()) {
+            stamp.size = info.size();
+            stamp.modified = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+        }
+        result.push_back(stamp);
+    }
+    return result;
+}
+
+// A file replaced or removed drops out of the watch: what exists is watched again.
+void DocumentWatcher::rewatch() {
+    if (path_.isEmpty())
+        return;
+    QStringList wanted;
+    if (isFolder_) {
+        wanted << path_;
+        for (const QString& name : QDir(path_).entryList({QStringLiteral("*.swift")}, QDir::Files))
+            wanted << QDir(path_).filePath(name);
+    } else {
+        wanted << QFileInfo(path_).absolutePath() << path_ << path_ + QStringLiteral("-wal");
+    }
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    for (const QString& path : wanted)
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            watcher_.addPath(path);
+}
+
+void DocumentWatcher::noticed() {
+    rewatch();
+    if (stamps() != last_)
+        quiet_.start(); // again from now: the file must stay unchanged for the whole interval
+}
+
+} // namespace ketterly
