@@ -747,7 +747,6 @@ void AppState::applyArrangement(Arrangement& arranged) {
     if (relaid) {
         whole_->schema = std::move(relaid);
         whole_->edges = std::move(arranged.wholeEdges);
-        whole_->positions.clear();
         whole_->relaid = true;
     }
     const auto& wholeTables = whole_->schema->tables;

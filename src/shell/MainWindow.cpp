@@ -374,6 +374,7 @@ void MainWindow::makeMenus() {
     connect(folder, &QAction::triggered, this, [this] { state_.setShowFolderPanel(true); });
     reloadItem_ = file->addAction(tr("Reload"));
     reloadItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    reloadItem_->setEnabled(state_.schema() != nullptr);
     connect(reloadItem_, &QAction::triggered, &state_, &AppState::reload);
     file->addSeparator();
     exportItem_ = file->addAction(tr("Export Diagram..."));
@@ -435,6 +436,7 @@ void MainWindow::makeMenus() {
 
     view->addSeparator();
     resetArrangementItem_ = view->addAction(tr("Reset Arrangement"));
+    resetArrangementItem_->setEnabled(state_.schema() != nullptr);
     connect(resetArrangementItem_, &QAction::triggered, &state_, &AppState::resetArrangement);
     QAction* saveView = view->addAction(tr("Save View..."));
     connect(saveView, &QAction::triggered, this, &MainWindow::askToSaveView);

@@ -1,5 +1,7 @@
+#include "app/ArrangementStore.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -541,4 +543,56 @@ TEST(CommandLine, FocusPrintsTheSubsetLaidOutOnItsOwn) {
     const QImage notes(q(dir.file("notes.png")));
     EXPECT_EQ(notes.size(), QSize(2 * (180 + 200), 2 * (92 + 200)));
     EXPECT_GT(QImage(q(dir.file("whole.png"))).width(), notes.width());
+}
+
+// --arrangement applies what the window remembered for the file: its dragged positions (the edges
+// routed from them), its direction and columns unless given on the command line. Without it the
+// command line ignores what was remembered.
+TEST(CommandLine, ArrangementAppliesWhatTheWindowRemembered) {
+    TempDir dir;
+    const std::string db = dir.file("pair.db");
+    test::runSql(db, "CREATE TABLE a(id INTEGER PRIMARY KEY, b_id INT REFERENCES b(id));"
+                     "CREATE TABLE b(id INTEGER PRIMARY KEY, name TEXT);");
+    ketterly::RememberedArrangement remembered;
+    remembered.direction = ketterly::LayoutDirection::leftToRight;
+    remembered.detail = ketterly::TableDetail::keys;
+    remembered.positions = {{"a", {1000, 2000}}, {"gone", {1, 1}}};
+    {
+        // The program's own names: the file is where the program looks for it.
+        const QString organization = QCoreApplication::organizationName(),
+                      name = QCoreApplication::applicationName();
+        QCoreApplication::setOrganizationName("Ketterly");
+        QCoreApplication::setApplicationName("Ketterly");
+        ASSERT_TRUE(ketterly::ArrangementStore::write(q(db), remembered));
+        QCoreApplication::setOrganizationName(organization);
+        QCoreApplication::setApplicationName(name);
+    }
+    const auto document = [&](const QStringList& options) {
+        const ProcessRun run =
+            runKetterly(QStringList{"--json", "--seed", "7"} + options + QStringList{q(db)});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    };
+    const auto positionOfA = [](const QJsonObject& json) {
+        for (const auto& table : json["tables"].toArray())
+            if (table.toObject()["name"] == "a")
+                return table.toObject()["position"].toArray();
+        return QJsonArray();
+    };
+    const QJsonObject plain = document({}), arranged = document({"--arrangement"});
+    EXPECT_EQ(plain["direction"], "topToBottom");
+    EXPECT_NE(positionOfA(plain), (QJsonArray{1000, 2000}));
+    EXPECT_EQ(arranged["direction"], "leftToRight");
+    EXPECT_EQ(positionOfA(arranged), (QJsonArray{1000, 2000}));
+    EXPECT_EQ(arranged["tables"].toArray()[0].toObject()["size"],
+              document({"--columns", "keys"})["tables"].toArray()[0].toObject()["size"]);
+    // The edge leaves a where it now is.
+    EXPECT_NE(arranged["routedEdges"],
+              document({"--direction", "left-to-right", "--columns", "keys"})["routedEdges"]);
+    EXPECT_FALSE(arranged["routedEdges"].toArray().isEmpty());
+    // What is given on the command line wins.
+    const QJsonObject given = document({"--arrangement", "--direction", "top-to-bottom"});
+    EXPECT_EQ(given["direction"], "topToBottom");
+    EXPECT_EQ(positionOfA(given), (QJsonArray{1000, 2000}));
+    EXPECT_EQ(runKetterly({"--arrangement", q(db)}).status, 2); // the window takes no --arrangement
 }

@@ -1185,3 +1185,44 @@ TEST_F(MainWindowTest, EscapeEndsWhatIsUnderWayBeforeItShowsAllTables) {
     QTest::keyClick(window.canvas(), Qt::Key_Escape);
     EXPECT_FALSE(state.isFocused());
 }
+
+// File › Reload and the Views menu: Ctrl+R reads the file again keeping the view, the watching is
+// a remembered choice, and the saved views are listed and opened from their menu; the status bar
+// says what a reload changed.
+TEST_F(MainWindowTest, ReloadAndSavedViewsFromTheMenus) {
+    EXPECT_FALSE(window.reloadItem()->isEnabled());
+    window.show();
+    ASSERT_TRUE(openFitted(shop()));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(window.reloadItem()->isEnabled());
+    EXPECT_EQ(window.reloadItem()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_TRUE(window.followFileItem()->isChecked()); // on by default
+    window.followFileItem()->setChecked(false);
+    EXPECT_FALSE(state.followsFile());
+    EXPECT_FALSE(QSettings().value("view/reloadWhenTheFileChanges").toBool());
+    window.followFileItem()->setChecked(true);
+
+    const double zoom = state.zoomLevel();
+    test::runSql(shop(),
+                 "CREATE TABLE refunds(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id));");
+    QSignalSpy reloaded(&state, &AppState::reloadFinished);
+    window.reloadItem()->trigger(); // before the watcher's quiet interval ends
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(state.schema()->tables.size(), 4u);
+    EXPECT_EQ(state.zoomLevel(), zoom);
+    EXPECT_EQ(window.findChild<StatusBarView*>()->noticeText(), "Reloaded: 1 table added");
+
+    // Saved views, from the menu.
+    ASSERT_TRUE(state.focusOn("orders", 1));
+    state.saveView("Around orders");
+    state.showAll();
+    QMenu* views = window.viewsMenu();
+    QAction* item = nullptr;
+    for (QAction* action : views->actions())
+        if (action->text() == "Around orders")
+            item = action;
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_EQ(state.focusTable(), "orders");
+    ASSERT_TRUE(window.findChild<FocusBar*>()->saveViewButton());
+}
