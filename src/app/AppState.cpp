@@ -382,9 +382,7 @@ std::string reloadSummary(const DatabaseSchema& before, const DatabaseSchema& af
             ++added;
             continue;
         }
-        TableSchema was = *found->second, now = table;
-        was.position = now.position = {};
-        if (was != now)
+        if (!sameDefinition(*found->second, table))
             ++changed;
         old.erase(found);
     }

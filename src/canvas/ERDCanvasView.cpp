@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
 
 namespace ketterly {
 
@@ -203,9 +204,14 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
 
 void ERDCanvasView::schemaChanged() {
     const auto& whole = state_.wholeSchema();
-    // A focus and Show All show the same document's tables: their pictures still hold.
-    if (picturedSchema_.lock() != whole)
-        nodeCache_.clear();
+    // A focus and Show All show the same document's tables: their pictures still hold; so do those
+    // of the tables a reload left as they were.
+    if (picturedSchema_ != whole) {
+        if (state_.isReloading() && picturedSchema_ && whole)
+            forgetChangedPictures(*picturedSchema_, *whole);
+        else
+            nodeCache_.clear();
+    }
     picturedSchema_ = whole;
     if (state_.showsFocus() && shown_.still && !shown_.tables.empty() && shown_.schema.lock() == whole)
         wholeShown_ = std::move(shown_);
@@ -219,7 +225,9 @@ void ERDCanvasView::schemaChanged() {
     // A reload is the same document's new version: the view stays where the user left it.
     if (state_.isReloading() && !motion_.positions().empty()) {
         tableKey_ = key;
-        positionsChanged();
+        tablesMoved();
+        motion_.jumpTo(targetPositions()); // no glide: a file that changes often would keep it moving
+        update();
         return;
     }
     if (key == tableKey_ && !motion_.positions().empty()) {
@@ -237,6 +245,23 @@ void ERDCanvasView::schemaChanged() {
     if (everShown_)
         QTimer::singleShot(tablesChangedFitDelayMs, this, [this] { fitToView(size()); });
     update();
+}
+
+void ERDCanvasView::forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after) {
+    std::map<std::string, const TableSchema*> now;
+    for (const auto& table : after.tables)
+        now.emplace(table.id, &table);
+    std::set<QString> changed;
+    for (const auto& table : before.tables)
+        if (const auto found = now.find(table.id);
+            found == now.end() || !sameDefinition(table, *found->second))
+            changed.insert(QString::fromStdString(table.id));
+    if (changed.empty())
+        return;
+    // A picture's key starts with its table's id and a line break.
+    for (const QString& key : nodeCache_.keys())
+        if (changed.count(key.section(QLatin1Char('\n'), 0, 0)))
+            nodeCache_.remove(key);
 }
 
 void ERDCanvasView::positionsChanged() {

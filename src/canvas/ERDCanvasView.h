@@ -151,7 +151,8 @@ class ERDCanvasView : public QWidget {
     // same places, and working ten thousand of them out again would stall the window.
     mutable std::optional<Shown> wholeShown_;
     // The whole document the kept node pictures show.
-    std::weak_ptr<const DatabaseSchema> picturedSchema_;
+    std::shared_ptr<const DatabaseSchema> picturedSchema_;
+    void forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after);
     std::map<std::string, Point> targetPositions() const;
     Rect targetBounds() const;
     QSizeF currentViewSize() const;

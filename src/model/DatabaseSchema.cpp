@@ -9,6 +9,12 @@
 
 namespace ketterly {
 
+bool sameDefinition(const TableSchema& a, const TableSchema& b) {
+    return a.id == b.id && a.name == b.name && a.columns == b.columns &&
+           a.primaryKeyColumns == b.primaryKeyColumns && a.foreignKeys == b.foreignKeys &&
+           a.indexes == b.indexes && a.color == b.color;
+}
+
 std::string foreignKeyId(std::string_view fromTable, std::string_view fromColumn, std::string_view toTable,
                          std::string_view toColumn) {
     std::string id;

@@ -88,6 +88,9 @@ struct DatabaseSchema {
     auto operator<=>(const DatabaseSchema&) const = default;
 };
 
+// Whether two tables are the same but for where they are placed.
+bool sameDefinition(const TableSchema& a, const TableSchema& b);
+
 // The id of a relationship: fromTable.fromColumn->toTable.toColumn.
 std::string foreignKeyId(std::string_view fromTable, std::string_view fromColumn, std::string_view toTable,
                          std::string_view toColumn);

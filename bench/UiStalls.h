@@ -1,0 +1,89 @@
+#pragma once
+
+// How long the window takes to show a change, and how long its UI thread goes without turning the
+// event loop meanwhile: the window's benchmarks run an action, then the event loop until the
+// canvas has painted the result and its animations have ended, ticking every 2 ms.
+
+#include "canvas/ERDCanvasView.h"
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace ketterly::bench {
+
+// Watches the canvas for its first paint once `ready` holds.
+class PaintAfter : public QObject {
+  public:
+    PaintAfter(QObject* canvas, std::function<bool()> ready) : ready_(std::move(ready)) {
+        canvas->installEventFilter(this);
+    }
+    bool painted = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted && ready_())
+            painted = true;
+        return false;
+    }
+
+  private:
+    std::function<bool()> ready_;
+};
+
+struct Run {
+    double paintMs = 0;
+    double longestStallMs = 0;
+};
+
+// Runs `action` and turns the event loop until the canvas paints with `ready` holding, and on until
+// its animations (the fit, gliding nodes) end: the stalls count over all of it.
+inline Run measure(MainWindow& window, const std::function<void()>& action, std::function<bool()> ready) {
+    while (window.canvas()->isAnimating())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    PaintAfter watcher(window.canvas(), std::move(ready));
+    QEventLoop loop;
+    QElapsedTimer clock, sinceTick;
+    Run run;
+    QTimer ticks;
+    ticks.setInterval(2);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        run.longestStallMs = std::max(run.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+        if (watcher.painted && run.paintMs == 0)
+            run.paintMs = clock.nsecsElapsed() / 1e6;
+        if (watcher.painted && !window.canvas()->isAnimating())
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    clock.start();
+    sinceTick.start();
+    ticks.start();
+    action();
+    loop.exec();
+    return run;
+}
+
+inline void report(const char* what, std::vector<Run> runs) {
+    const auto stat = [&](auto field) {
+        std::vector<double> values;
+        for (const auto& run : runs)
+            values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        std::printf("  %-29s median %7.1f ms  (%.1f ... %.1f)\n",
+                    field == &Run::paintMs ? "to the painted diagram" : "longest UI stall, until still",
+                    values[values.size() / 2], values.front(), values.back());
+    };
+    std::printf("%s\n", what);
+    stat(&Run::paintMs);
+    stat(&Run::longestStallMs);
+}
+
+} // namespace ketterly::bench
