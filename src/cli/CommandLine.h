@@ -4,6 +4,9 @@
 
 #include "model/Expected.h"
 #include "model/LayoutConfiguration.h"
+#ifndef Q_MOC_RUN
+#include "export/DiagramExport.h"
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +26,10 @@ struct CommandLine {
     Appearance appearance = Appearance::light;
     std::optional<std::string> focusTable; // only this table and those near it (--focus)
     int focusDepth = 1;                    // within this many steps (--depth)
+    // Pixels per point of a PNG or JPEG (--scale), or the largest up to 2 that keeps both sides
+    // within 16,384 pixels (--scale fit).
+    double scale = defaultExportScale;
+    bool fitScale = false;
 };
 
 struct CommandLineError {
