@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +46,42 @@ class PreviewView : public QWidget {
   private:
     QImage image_;
 };
+
+using ScaleChoice = ExportSheetView::ScaleChoice;
+constexpr ScaleChoice allScaleChoices[] = {ScaleChoice::twice, ScaleChoice::once, ScaleChoice::half,
+                                           ScaleChoice::fit};
+
+QString scaleText(ScaleChoice choice) {
+    switch (choice) {
+    case ScaleChoice::twice:
+        return ExportSheetView::tr("2\u00d7");
+    case ScaleChoice::once:
+        return ExportSheetView::tr("1\u00d7");
+    case ScaleChoice::half:
+        return ExportSheetView::tr("\u00bd\u00d7");
+    case ScaleChoice::fit:
+        break;
+    }
+    return ExportSheetView::tr("Fit %1 px").arg(QLocale::system().toString(fitExportSide));
+}
+
+double scaleOf(ScaleChoice choice, const ExportDrawing& drawing) {
+    switch (choice) {
+    case ScaleChoice::twice:
+        return 2;
+    case ScaleChoice::once:
+        return 1;
+    case ScaleChoice::half:
+        return 0.5;
+    case ScaleChoice::fit:
+        break;
+    }
+    return drawing.fitScale();
+}
+
+bool isRaster(ExportFormat format) {
+    return format == ExportFormat::png || format == ExportFormat::jpeg;
+}
 
 } // namespace
 
@@ -108,6 +145,48 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
     layout->addLayout(formatRow);
     layout->setAlignment(formatRow, Qt::AlignHCenter);
 
+    scaleRow_ = new QWidget(this);
+    auto* scaleLayout = new QVBoxLayout(scaleRow_);
+    scaleLayout->setContentsMargins(0, 0, 0, 0);
+    scaleLayout->setSpacing(6);
+    auto* scaleButtons = new QHBoxLayout;
+    scaleButtons->setSpacing(8);
+    auto* scaleLabel = new QLabel(tr("Scale"), scaleRow_);
+    scaleButtons->addWidget(scaleLabel);
+    auto* scaleSegments = new QWidget(scaleRow_);
+    scaleSegments->setFixedWidth(360);
+    auto* scaleSegmentsLayout = new QHBoxLayout(scaleSegments);
+    scaleSegmentsLayout->setContentsMargins(0, 0, 0, 0);
+    scaleSegmentsLayout->setSpacing(0);
+    scales_ = new QButtonGroup(this);
+    scales_->setExclusive(true);
+    for (ScaleChoice choice : allScaleChoices) {
+        auto* button = new QPushButton(scaleText(choice), scaleSegments);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setChecked(choice == scale_);
+        scaleSegmentsLayout->addWidget(button);
+        scales_->addButton(button, static_cast<int>(choice));
+    }
+    scaleLabel->setBuddy(scales_->button(static_cast<int>(scale_)));
+    connect(scales_, &QButtonGroup::idClicked, this,
+            [this](int id) { setScaleChoice(static_cast<ScaleChoice>(id)); });
+    scaleButtons->addWidget(scaleSegments);
+    scaleLayout->addLayout(scaleButtons);
+    scaleLayout->setAlignment(scaleButtons, Qt::AlignHCenter);
+    pixelSize_ = new QLabel(scaleRow_);
+    pixelSize_->setTextFormat(Qt::PlainText);
+    pixelSize_->setAlignment(Qt::AlignCenter);
+    scaleLayout->addWidget(pixelSize_);
+    scaleNote_ = new QLabel(scaleRow_);
+    scaleNote_->setTextFormat(Qt::PlainText);
+    scaleNote_->setAlignment(Qt::AlignCenter);
+    scaleNote_->setWordWrap(true);
+    scaleNote_->hide();
+    scaleLayout->addWidget(scaleNote_);
+    layout->addWidget(scaleRow_);
+    showScale();
+
     status_ = new QLabel(this);
     status_->setTextFormat(Qt::PlainText);
     status_->setAlignment(Qt::AlignCenter);
@@ -146,6 +225,45 @@ void ExportSheetView::showPreview() {
         textPreview_->setPlainText(textExportPreview(*drawing_, *text, previewLines));
     textPreview_->setVisible(text.has_value());
     previewView_->setVisible(!text);
+    showScale();
+}
+
+QPushButton* ExportSheetView::scaleButton(ScaleChoice choice) const {
+    return qobject_cast<QPushButton*>(scales_->button(static_cast<int>(choice)));
+}
+
+void ExportSheetView::setScaleChoice(ScaleChoice choice) {
+    scale_ = choice;
+    scales_->button(static_cast<int>(choice))->setChecked(true);
+    scaleNote_->hide();
+    showScale();
+}
+
+double ExportSheetView::exportScale() const {
+    return scaleOf(scale_, *drawing_);
+}
+
+void ExportSheetView::showScale() {
+    scaleRow_->setVisible(isRaster(format_));
+    if (!isRaster(format_))
+        return;
+    for (ScaleChoice choice : allScaleChoices) {
+        const auto problem = rasterSizeProblem(*drawing_, format_, scaleOf(choice, *drawing_));
+        QAbstractButton* button = scales_->button(static_cast<int>(choice));
+        // Fit stays open whatever it meets: Save then says why it cannot be written.
+        button->setEnabled(!problem || choice == ScaleChoice::fit);
+        button->setToolTip(problem && choice != ScaleChoice::fit ? *problem : QString());
+        if (problem && choice == scale_ && choice != ScaleChoice::fit) {
+            scaleNote_->setText(tr("At %1, %2: Fit is chosen instead.").arg(scaleText(choice), *problem));
+            scaleNote_->show();
+            scale_ = ScaleChoice::fit;
+            scales_->button(static_cast<int>(scale_))->setChecked(true);
+        }
+    }
+    const QSize pixels = drawing_->pixelSize(exportScale());
+    pixelSize_->setText(
+        tr("%1 \u00d7 %2 pixels")
+            .arg(QLocale::system().toString(pixels.width()), QLocale::system().toString(pixels.height())));
 }
 
 void ExportSheetView::saveExport() {
@@ -182,8 +300,9 @@ void ExportSheetView::writeExportFile(const QString& path) {
         return;
     setBusy(true);
     const ExportFormat format = format_;
-    writing_.setFuture(QtConcurrent::run([drawing = drawing_, format, path] {
-        auto written = ketterly::writeExportFile(*drawing, format, path);
+    const double scale = exportScale();
+    writing_.setFuture(QtConcurrent::run([drawing = drawing_, format, path, scale] {
+        auto written = ketterly::writeExportFile(*drawing, format, path, scale);
         return written ? QString() : written.error().message;
     }));
 }
@@ -208,6 +327,7 @@ void ExportSheetView::setBusy(bool busy) {
     cancel_->setEnabled(!busy);
     for (auto* button : formats_->buttons())
         button->setEnabled(!busy);
+    scaleRow_->setEnabled(!busy);
     status_->setText(busy ? tr("Saving\u2026") : QString());
     status_->setVisible(busy);
 }

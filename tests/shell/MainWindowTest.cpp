@@ -771,6 +771,74 @@ TEST_F(MainWindowTest, TheExportSheetPreviewsAndWritesTheTextFormats) {
     EXPECT_TRUE(cut.endsWith("\n\u2026\n"));
 }
 
+TEST_F(MainWindowTest, TheExportSheetOffersScalesThatTheFormatHolds) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    window.exportDiagram();
+    ExportSheetView* sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    using Scale = ExportSheetView::ScaleChoice;
+    const auto pixels = [&](double scale) {
+        const ExportDrawing drawing(*state.schema(), TableDetail::all, Appearance::light);
+        const QSize size = drawing.pixelSize(scale);
+        return QStringLiteral("%1 \u00d7 %2 pixels")
+            .arg(QLocale::system().toString(size.width()), QLocale::system().toString(size.height()));
+    };
+    // PNG at 2× by default, the size under the choice following it.
+    EXPECT_TRUE(sheet->scaleRow()->isVisible());
+    EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isChecked());
+    EXPECT_EQ(sheet->scaleButton(Scale::half)->text(), "\u00bd\u00d7");
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->text().startsWith("Fit 16"));
+    EXPECT_EQ(sheet->pixelSizeLabel()->text(), pixels(2));
+    sheet->scaleButton(Scale::half)->click();
+    EXPECT_EQ(sheet->exportScale(), 0.5);
+    EXPECT_EQ(sheet->pixelSizeLabel()->text(), pixels(0.5));
+    sheet->scaleButton(Scale::fit)->click(); // a small diagram fits at 2×
+    EXPECT_EQ(sheet->exportScale(), 2);
+    EXPECT_FALSE(sheet->scaleNote()->isVisible());
+    // Only pictures of pixels have a scale.
+    for (ExportFormat format : {ExportFormat::pdf, ExportFormat::svg, ExportFormat::dbml}) {
+        sheet->formatButton(format)->click();
+        EXPECT_FALSE(sheet->scaleRow()->isVisible());
+    }
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_TRUE(sheet->scaleRow()->isVisible());
+    sheet->close();
+
+    // A diagram wider than JPEG holds at 2×: the sheet chooses Fit for JPEG and says why, but
+    // offers 2× for PNG again; Save writes the picture at Fit.
+    const Point orders =
+        std::find_if(state.schema()->tables.begin(), state.schema()->tables.end(), [](const TableSchema& t) {
+            return t.id == "orders";
+        })->position;
+    state.updateTablePosition("customers", orders.x + 40000, orders.y);
+    window.exportDiagram();
+    sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isChecked());
+    EXPECT_FALSE(sheet->scaleNote()->isVisible());
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->isChecked());
+    EXPECT_FALSE(sheet->scaleButton(Scale::twice)->isEnabled());
+    EXPECT_TRUE(sheet->scaleButton(Scale::once)->isEnabled());
+    EXPECT_TRUE(sheet->scaleNote()->isVisible());
+    EXPECT_TRUE(sheet->scaleNote()->text().startsWith("At 2\u00d7, the image would be "));
+    EXPECT_TRUE(sheet->scaleNote()->text().contains("JPEG holds at most 65535 on a side"));
+    EXPECT_TRUE(sheet->scaleNote()->text().endsWith("Fit is chosen instead."));
+    EXPECT_LT(sheet->exportScale(), 2);
+    sheet->formatButton(ExportFormat::png)->click();
+    EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isEnabled());
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    const QString target = QString::fromStdString(dir.file("wide.jpg"));
+    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
+    sheet->writeExportFile(target);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.last().first().toString(), "");
+    const QImage written(target);
+    EXPECT_EQ(written.width(), 16384);
+    EXPECT_LT(written.height(), 16384);
+}
+
 TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     window.show();
     ASSERT_TRUE(open(shop()));
