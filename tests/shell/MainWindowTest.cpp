@@ -10,6 +10,7 @@
 #include "shell/ExportSheetView.h"
 #include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
+#include "shell/PrintPreviewView.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
 #include "shell/StatusBarView.h"
@@ -38,6 +39,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -877,6 +880,48 @@ TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     const QPointF apart = at("customers") - at("orders");
     EXPECT_NEAR(apart.x(), expected.x(), 1);
     EXPECT_NEAR(apart.y(), expected.y(), 1);
+}
+
+// File › Print... (Ctrl+P) previews the diagram fitted to one page, or tiled at 100 %; the preview
+// draws what a printer would get.
+TEST_F(MainWindowTest, PrintPreviewsTheDiagramOnOnePageOrTiled) {
+    window.show();
+    QAction* item = window.printItem();
+    EXPECT_EQ(item->text(), "Print...");
+    EXPECT_EQ(item->shortcut(), QKeySequence(QKeySequence::Print));
+    EXPECT_FALSE(item->isEnabled()); // nothing to print yet
+    window.printDiagram();
+    EXPECT_EQ(window.printPreview(), nullptr);
+
+    ASSERT_TRUE(open(shop()));
+    EXPECT_TRUE(item->isEnabled());
+    // Spread the tables so that at 100 % they need more than one page.
+    state.updateTablePosition("customers", 2000, 1500);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    PrintPreviewView* preview = window.printPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->printLayout(), PrintLayout::fitToPage);
+    EXPECT_EQ(preview->printer()->pageLayout().orientation(), QPageLayout::Landscape); // wider than tall
+    QPrintPreviewWidget* pages = preview->previewWidget();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->pageCount() == 1; }, 10000));
+
+    // Tiled: as many pages as the tiling of the drawing on the preview's paper.
+    const int tiled = preview->layoutPicker()->findData(static_cast<int>(PrintLayout::tiled));
+    ASSERT_GE(tiled, 0);
+    preview->layoutPicker()->setCurrentIndex(tiled);
+    EXPECT_EQ(preview->printLayout(), PrintLayout::tiled);
+    DatabaseSchema shown = *state.schema();
+    shown.tables = state.displayedTables();
+    const PrintTiling tiling =
+        printTiling(ExportDrawing(shown, state.tableDetail(), Appearance::light), *preview->printer());
+    ASSERT_GT(tiling.tiles.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->pageCount() == int(tiling.tiles.size()); }, 10000))
+        << pages->pageCount() << " pages, " << tiling.tiles.size() << " tiles";
+    preview->close();
 }
 
 TEST_F(MainWindowTest, EscapeClosesTheExportSheet) {
