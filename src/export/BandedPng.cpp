@@ -20,6 +20,8 @@ namespace {
 constexpr int deflateLevel = 6;
 // The bytes of pixels a band holds when the caller leaves it to us.
 constexpr std::size_t bandBytes = std::size_t(16) << 20;
+// Repeated rows deflated by run length only from this many bytes on.
+constexpr std::size_t minimumRunBytes = std::size_t(64) << 10;
 // Deflated bytes go out in IDAT chunks of at most this size.
 constexpr std::size_t idatChunkBytes = std::size_t(1) << 20;
 
@@ -170,13 +172,13 @@ class BandEncoder {
     BandEncoder(const BandEncoder&) = delete;
     BandEncoder& operator=(const BandEncoder&) = delete;
 
-    // Filters the band's rows and deflates them into `out` (its size exactly what they took); the
-    // last band ends the deflate stream,
-    // the others end on a byte boundary with nothing pending, so that the next band's run follows.
-    // Returns the Adler-32 checksum of the filtered bytes.
+    // Filters the band's rows and deflates them into `out` (its size exactly what they took). The
+    // last band ends the deflate stream; the others end on a byte boundary with nothing pending,
+    // so that the next band's run follows. Returns the Adler-32 checksum of the filtered bytes.
     std::uint32_t encode(const QImage& band, bool last, std::vector<unsigned char>& out) {
         const std::size_t lineBytes = rowBytes_ + 1;
         filtered_.resize(lineBytes * std::size_t(band.height()));
+        repeats_.assign(std::size_t(band.height()), false);
         Adler32 adler;
         int above = 0; // which of rows_ holds the row above, as RGB
         for (int y = 0; y < band.height(); ++y) {
@@ -190,6 +192,7 @@ class BandEncoder {
                 std::memset(line + 1, 0, rowBytes_);
                 adler.add(line, 1);
                 adler.addZeros(rowBytes_);
+                repeats_[std::size_t(y)] = true;
                 continue;
             }
             unsigned char* row = rows_[1 - above].data();
@@ -205,36 +208,82 @@ class BandEncoder {
             above = 1 - above;
         }
 
+        // A reset keeps the strategy the last band ended with: back to the default.
         deflateReset(&stream_);
+        deflateParams(&stream_, deflateLevel, Z_DEFAULT_STRATEGY);
+        produced_ = 0;
         deflated_.resize(deflateBound(&stream_, uLong(filtered_.size())) + 64);
-        stream_.next_in = filtered_.data();
-        stream_.avail_in = static_cast<uInt>(filtered_.size());
-        std::size_t produced = 0;
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        for (;;) {
-            stream_.next_out = deflated_.data() + produced;
-            stream_.avail_out = static_cast<uInt>(deflated_.size() - produced);
-            const int status = deflate(&stream_, flush);
-            produced = deflated_.size() - stream_.avail_out;
-            if (status == Z_STREAM_END || (!last && stream_.avail_in == 0 && stream_.avail_out > 0))
-                break;
-            if (status != Z_OK && status != Z_BUF_ERROR)
-                throw std::bad_alloc();
-            deflated_.resize(deflated_.size() * 2);
+        // Runs of repeated rows are zeros, which run-length matching deflates as small as the
+        // default does and many times faster; the rest takes the default. A run shorter than
+        // minimumRunBytes is not worth the two blocks the switches end.
+        int strategy = Z_DEFAULT_STRATEGY;
+        for (int y = 0; y < band.height();) {
+            int end = y + 1;
+            while (end < band.height() && repeats_[std::size_t(end)] == repeats_[std::size_t(y)])
+                ++end;
+            const std::size_t bytes = lineBytes * std::size_t(end - y);
+            const int wanted =
+                repeats_[std::size_t(y)] && bytes >= minimumRunBytes ? Z_RLE : Z_DEFAULT_STRATEGY;
+            if (wanted != strategy) {
+                setStrategy(wanted);
+                strategy = wanted;
+            }
+            stream_.next_in = filtered_.data() + lineBytes * std::size_t(y);
+            stream_.avail_in = static_cast<uInt>(bytes);
+            deflateAll(Z_NO_FLUSH);
+            y = end;
         }
+        deflateAll(last ? Z_FINISH : Z_SYNC_FLUSH);
         // Bands wait for their turn in `out`: only what they took, not the room deflate asked for.
-        out.assign(deflated_.begin(), deflated_.begin() + static_cast<std::ptrdiff_t>(produced));
+        out.assign(deflated_.begin(), deflated_.begin() + static_cast<std::ptrdiff_t>(produced_));
         out.shrink_to_fit();
         return adler.value();
     }
 
   private:
+    // Room for deflate's next output, at least `room` bytes.
+    void makeRoom(std::size_t room) {
+        if (deflated_.size() - produced_ < room)
+            deflated_.resize(std::max(deflated_.size() * 2, produced_ + room));
+        stream_.next_out = deflated_.data() + produced_;
+        stream_.avail_out = static_cast<uInt>(deflated_.size() - produced_);
+    }
+    // Deflates all the input given with `flush`, making room as it goes.
+    void deflateAll(int flush) {
+        for (;;) {
+            makeRoom(4096);
+            const int status = deflate(&stream_, flush);
+            produced_ = deflated_.size() - stream_.avail_out;
+            if (status == Z_STREAM_ERROR)
+                throw std::bad_alloc();
+            if (status == Z_STREAM_END ||
+                (flush != Z_FINISH && stream_.avail_in == 0 && stream_.avail_out > 0))
+                return;
+        }
+    }
+    // Switches the strategy; deflate ends the block so far with the old one.
+    void setStrategy(int strategy) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            makeRoom(std::size_t(1) << 16);
+            const int status = deflateParams(&stream_, deflateLevel, strategy);
+            produced_ = deflated_.size() - stream_.avail_out;
+            if (status == Z_OK)
+                return;
+            if (status != Z_BUF_ERROR)
+                break;
+            makeRoom(deflated_.size());
+        }
+        throw std::bad_alloc();
+    }
+
     int width_;
     std::size_t rowBytes_;
     z_stream stream_{};
     std::array<std::vector<unsigned char>, 2> rows_;
     std::vector<unsigned char> filtered_;
+    std::vector<bool> repeats_; // which rows of the band repeat the row above
     std::vector<unsigned char> deflated_;
+    std::size_t produced_ = 0; // bytes of deflated_ written
 };
 
 struct Slot {

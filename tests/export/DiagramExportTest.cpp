@@ -428,9 +428,9 @@ namespace {
 // A picture that depends on the pixel alone, so that any band draws its rows alike: runs of rows
 // repeating the one above (filtered to nothing), flat areas, edges, and noise no filter predicts.
 QRgb patternPixel(int x, int y) {
-    // In every third group of five rows, the rows repeat the group's first.
-    const int group = y / 5;
-    const int row = group % 3 == 0 ? group * 5 : y;
+    // In every third group of ten rows, the rows repeat the group's first.
+    const int group = y / 10;
+    const int row = group % 3 == 0 ? group * 10 : y;
     if ((x / 16 + row / 16) % 4 == 0)
         return qRgb(245, 245, 245);
     const unsigned noise = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(row * 19349663);
@@ -450,7 +450,8 @@ void drawPattern(QImage& band, int top) {
 } // namespace
 
 // Bands of any height, on any number of workers, make one PNG whose pixels are exactly those drawn:
-// read back by Qt, and by Pillow after pngcheck's checks of every chunk and of the zlib stream.
+// read back by Qt, and by Pillow after pngcheck's checks of every chunk and of the zlib stream. The
+// file is the same byte for byte whichever worker took which band.
 TEST_F(DiagramExportTest, BandedPngFilesHoldExactlyThePixelsDrawn) {
     const struct {
         int width, height, bandRows, threads;
@@ -474,6 +475,15 @@ TEST_F(DiagramExportTest, BandedPngFilesHoldExactlyThePixelsDrawn) {
         });
         file.close();
         ASSERT_EQ(result, BandedPngResult::written);
+        QByteArray alone;
+        options.threads = 1;
+        ASSERT_EQ(writeBandedPng(options, drawPattern,
+                                 [&](const char* data, std::size_t size) {
+                                     alone.append(data, qsizetype(size));
+                                     return true;
+                                 }),
+                  BandedPngResult::written);
+        EXPECT_TRUE(alone == QByteArray::fromStdString(test::readFile(path.toStdString())));
         const QImage read(path);
         ASSERT_EQ(read.size(), expected.size());
         EXPECT_EQ(read.dotsPerMeterX(), 5669);
