@@ -47,6 +47,37 @@ class PreviewView : public QWidget {
     QImage image_;
 };
 
+// A labelled choice ("Format", "Scale"): its label, then checkable buttons side by side, one
+// exclusive group of them, ids as given.
+struct Segments {
+    QHBoxLayout* row;
+    QLabel* label;
+    QWidget* buttons;
+    QGridLayout* grid;
+    QButtonGroup* group;
+
+    Segments(const QString& text, QWidget* parent)
+        : row(new QHBoxLayout), label(new QLabel(text, parent)), buttons(new QWidget(parent)),
+          grid(new QGridLayout(buttons)), group(new QButtonGroup(parent)) {
+        row->setSpacing(8);
+        row->addWidget(label);
+        buttons->setFixedWidth(360);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        row->addWidget(buttons);
+        group->setExclusive(true);
+    }
+
+    void add(const QString& text, int id, bool checked, int gridRow, int gridColumn) {
+        auto* button = new QPushButton(text, buttons);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setChecked(checked);
+        grid->addWidget(button, gridRow, gridColumn);
+        group->addButton(button, id);
+    }
+};
+
 using ScaleChoice = ExportSheetView::ScaleChoice;
 constexpr ScaleChoice allScaleChoices[] = {ScaleChoice::twice, ScaleChoice::once, ScaleChoice::half,
                                            ScaleChoice::fit};
@@ -112,68 +143,35 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
     textPreview_->hide();
     layout->addWidget(textPreview_, 0, Qt::AlignHCenter);
 
-    auto* formatRow = new QHBoxLayout;
-    formatRow->setSpacing(8);
-    auto* formatLabel = new QLabel(tr("Format"), this);
-    formatRow->addWidget(formatLabel);
-    auto* segments = new QWidget(this);
-    segments->setFixedWidth(360);
     // The pictures in the first row, the text formats in the second.
-    auto* segmentsLayout = new QGridLayout(segments);
-    segmentsLayout->setContentsMargins(0, 0, 0, 0);
-    segmentsLayout->setSpacing(0);
-    formats_ = new QButtonGroup(this);
-    formats_->setExclusive(true);
+    Segments formats(tr("Format"), this);
+    formats_ = formats.group;
     int pictures = 0, texts = 0;
-    for (ExportFormat format : allExportFormats) {
-        auto* button = new QPushButton(exportFormatText(format), segments);
-        button->setCheckable(true);
-        button->setAutoDefault(false);
-        button->setChecked(format == format_);
-        if (textFormatOf(format))
-            segmentsLayout->addWidget(button, 1, texts++);
-        else
-            segmentsLayout->addWidget(button, 0, pictures++);
-        formats_->addButton(button, static_cast<int>(format));
-    }
-    formatLabel->setBuddy(formats_->button(static_cast<int>(format_)));
+    for (ExportFormat format : allExportFormats)
+        formats.add(exportFormatText(format), static_cast<int>(format), format == format_,
+                    textFormatOf(format) ? 1 : 0, textFormatOf(format) ? texts++ : pictures++);
+    formats.label->setBuddy(formats_->button(static_cast<int>(format_)));
     connect(formats_, &QButtonGroup::idClicked, this, [this](int id) {
         format_ = static_cast<ExportFormat>(id);
         showPreview();
     });
-    formatRow->addWidget(segments);
-    layout->addLayout(formatRow);
-    layout->setAlignment(formatRow, Qt::AlignHCenter);
+    layout->addLayout(formats.row);
+    layout->setAlignment(formats.row, Qt::AlignHCenter);
 
     scaleRow_ = new QWidget(this);
     auto* scaleLayout = new QVBoxLayout(scaleRow_);
     scaleLayout->setContentsMargins(0, 0, 0, 0);
     scaleLayout->setSpacing(6);
-    auto* scaleButtons = new QHBoxLayout;
-    scaleButtons->setSpacing(8);
-    auto* scaleLabel = new QLabel(tr("Scale"), scaleRow_);
-    scaleButtons->addWidget(scaleLabel);
-    auto* scaleSegments = new QWidget(scaleRow_);
-    scaleSegments->setFixedWidth(360);
-    auto* scaleSegmentsLayout = new QHBoxLayout(scaleSegments);
-    scaleSegmentsLayout->setContentsMargins(0, 0, 0, 0);
-    scaleSegmentsLayout->setSpacing(0);
-    scales_ = new QButtonGroup(this);
-    scales_->setExclusive(true);
-    for (ScaleChoice choice : allScaleChoices) {
-        auto* button = new QPushButton(scaleText(choice), scaleSegments);
-        button->setCheckable(true);
-        button->setAutoDefault(false);
-        button->setChecked(choice == scale_);
-        scaleSegmentsLayout->addWidget(button);
-        scales_->addButton(button, static_cast<int>(choice));
-    }
-    scaleLabel->setBuddy(scales_->button(static_cast<int>(scale_)));
+    Segments scales(tr("Scale"), scaleRow_);
+    scales_ = scales.group;
+    int column = 0;
+    for (ScaleChoice choice : allScaleChoices)
+        scales.add(scaleText(choice), static_cast<int>(choice), choice == scale_, 0, column++);
+    scales.label->setBuddy(scales_->button(static_cast<int>(scale_)));
     connect(scales_, &QButtonGroup::idClicked, this,
             [this](int id) { setScaleChoice(static_cast<ScaleChoice>(id)); });
-    scaleButtons->addWidget(scaleSegments);
-    scaleLayout->addLayout(scaleButtons);
-    scaleLayout->setAlignment(scaleButtons, Qt::AlignHCenter);
+    scaleLayout->addLayout(scales.row);
+    scaleLayout->setAlignment(scales.row, Qt::AlignHCenter);
     pixelSize_ = new QLabel(scaleRow_);
     pixelSize_->setTextFormat(Qt::PlainText);
     pixelSize_->setAlignment(Qt::AlignCenter);

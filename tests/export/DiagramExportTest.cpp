@@ -6,6 +6,7 @@
 #include "layout/NodeGeometry.h"
 #include "schema/SchemaLoader.h"
 #include "support/TestDatabase.h"
+#include "support/ToolOutput.h"
 #include "ui/Palette.h"
 
 #include <QCryptographicHash>
@@ -39,17 +40,6 @@ constexpr const char* shopSql =
     "CREATE TABLE warehouses(id INTEGER PRIMARY KEY, city TEXT);";
 const char* const shopTables[] = {"customers", "orders", "order_items", "warehouses"};
 
-// Runs a poppler tool and returns its standard output.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The picture's pixels as tightly packed RGB bytes, the way other programs hand them out.
 QByteArray rgbBytes(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -62,17 +52,17 @@ QByteArray rgbBytes(const QImage& image) {
 // A PNG file read by two other decoders than Qt's: pngcheck checks every chunk, CRC and the zlib
 // stream; Pillow decodes the pixels. Returns Pillow's "WIDTH HEIGHT SHA-256 of the RGB bytes".
 QString independentlyDecoded(const QString& path) {
-    run("pngcheck", {"-q", path}); // quiet: prints only errors, fails the test through run()
-    return run("/usr/bin/python3",
-               {"-c",
-                "import sys, hashlib\n"
-                "from PIL import Image\n"
-                "Image.MAX_IMAGE_PIXELS = None\n"
-                "image = Image.open(sys.argv[1])\n"
-                "image.load()\n"
-                "rgb = image.convert('RGB')\n"
-                "print(rgb.width, rgb.height, hashlib.sha256(rgb.tobytes()).hexdigest())\n",
-                path})
+    test::toolOutput("pngcheck", {"-q", path}); // quiet: prints only errors, and fails on them
+    return test::toolOutput("/usr/bin/python3",
+                            {"-c",
+                             "import sys, hashlib\n"
+                             "from PIL import Image\n"
+                             "Image.MAX_IMAGE_PIXELS = None\n"
+                             "image = Image.open(sys.argv[1])\n"
+                             "image.load()\n"
+                             "rgb = image.convert('RGB')\n"
+                             "print(rgb.width, rgb.height, hashlib.sha256(rgb.tobytes()).hexdigest())\n",
+                             path})
         .trimmed();
 }
 
@@ -155,14 +145,14 @@ TEST_F(DiagramExportTest, APdfIsOneVectorPageOfTheDrawingsSizeAndHoldsTheNames) 
     const ExportDrawing drawing(load(), TableDetail::all, Appearance::light);
     const QString path = out("shop.pdf");
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, path));
-    const QString info = run("pdfinfo", {path});
+    const QString info = test::toolOutput("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
     const QRegularExpressionMatch page =
         QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
     ASSERT_TRUE(page.hasMatch()) << info.toStdString();
     EXPECT_NEAR(page.captured(1).toDouble(), drawing.size().width(), 1);
     EXPECT_NEAR(page.captured(2).toDouble(), drawing.size().height(), 1);
-    const QString text = run("pdftotext", {path, "-"});
+    const QString text = test::toolOutput("pdftotext", {path, "-"});
     for (const char* table : shopTables)
         EXPECT_TRUE(text.contains(table)) << table;
 }
@@ -316,7 +306,7 @@ TEST_F(DiagramExportTest, EveryTableLiesInsideThePictureHoweverLargeTheFirstLaye
     // PDF: poppler keeps only the words on the page.
     const QString pdf = out("oversized.pdf");
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, pdf));
-    const QString words = run("pdftotext", {"-bbox", pdf, "-"});
+    const QString words = test::toolOutput("pdftotext", {"-bbox", pdf, "-"});
     const QRegularExpression word("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
                                   "yMax=\"([-0-9.]+)\">([^<]*)</word>");
     for (const TableSchema& table : schema.tables) {

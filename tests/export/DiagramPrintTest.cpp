@@ -2,9 +2,9 @@
 
 #include "schema/SchemaLoader.h"
 #include "support/TestDatabase.h"
+#include "support/ToolOutput.h"
 
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -64,17 +64,6 @@ TEST(PrintTiling, PagesOverlapAndLabels) {
 
 namespace {
 
-// Runs a poppler tool and returns its standard output.
-QString poppler(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // Five tables spread wider and taller than an A4 page.
 DatabaseSchema spreadSchema(const std::string& path) {
     test::runSql(path,
@@ -125,7 +114,7 @@ TEST(DiagramPrint, TilesAndFittedPagesReadBack) {
             EXPECT_GT(tiling.columns, 1);
             EXPECT_GT(tiling.rows, 1);
         }
-        const QString info = poppler("pdfinfo", {path});
+        const QString info = test::toolOutput("pdfinfo", {path});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))))
             << info.toStdString();
         const auto sides = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
@@ -135,8 +124,8 @@ TEST(DiagramPrint, TilesAndFittedPagesReadBack) {
 
         QString everything;
         for (std::size_t page = 1; page <= pages; ++page) {
-            const QString text =
-                poppler("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"});
+            const QString text = test::toolOutput(
+                "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"});
             if (c.layout == PrintLayout::tiled)
                 EXPECT_TRUE(text.contains(QString::fromStdString(tiling.tiles[page - 1].label)))
                     << "page " << page << ": " << text.toStdString();
