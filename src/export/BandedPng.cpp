@@ -308,7 +308,7 @@ struct Slot {
 
 int defaultPngBandRows(int width) {
     const std::size_t rowBytes = std::size_t(std::max(width, 1)) * 4;
-    return static_cast<int>(std::clamp<std::size_t>(bandBytes / rowBytes, 16, 512));
+    return static_cast<int>(std::clamp<std::size_t>(bandBytes / rowBytes, 16, 4096));
 }
 
 BandedPngResult writeBandedPng(const BandedPngOptions& options, const DrawPngBand& draw,

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -232,8 +233,8 @@ QPushButton* ExportSheetView::scaleButton(ScaleChoice choice) const {
 
 void ExportSheetView::setScaleChoice(ScaleChoice choice) {
     scale_ = choice;
+    replacedScale_.reset();
     scales_->button(static_cast<int>(choice))->setChecked(true);
-    scaleNote_->hide();
     showScale();
 }
 
@@ -243,6 +244,8 @@ double ExportSheetView::exportScale() const {
 
 void ExportSheetView::showScale() {
     scaleRow_->setVisible(isRaster(format_));
+    // The sheet takes the height of what it shows now: the scale's row and note come and go.
+    const auto fitHeight = qScopeGuard([this] { adjustSize(); });
     if (!isRaster(format_))
         return;
     for (ScaleChoice choice : allScaleChoices) {
@@ -252,12 +255,19 @@ void ExportSheetView::showScale() {
         button->setEnabled(!problem || choice == ScaleChoice::fit);
         button->setToolTip(problem && choice != ScaleChoice::fit ? *problem : QString());
         if (problem && choice == scale_ && choice != ScaleChoice::fit) {
-            scaleNote_->setText(tr("At %1, %2: Fit is chosen instead.").arg(scaleText(choice), *problem));
-            scaleNote_->show();
+            replacedScale_ = choice;
             scale_ = ScaleChoice::fit;
             scales_->button(static_cast<int>(scale_))->setChecked(true);
         }
     }
+    // The note stays while Fit stands in for a choice the format cannot hold.
+    const auto problem = replacedScale_ && scale_ == ScaleChoice::fit
+                             ? rasterSizeProblem(*drawing_, format_, scaleOf(*replacedScale_, *drawing_))
+                             : std::nullopt;
+    if (problem)
+        scaleNote_->setText(
+            tr("At %1, %2: Fit is chosen instead.").arg(scaleText(*replacedScale_), *problem));
+    scaleNote_->setVisible(problem.has_value());
     const QSize pixels = drawing_->pixelSize(exportScale());
     pixelSize_->setText(
         tr("%1 \u00d7 %2 pixels")

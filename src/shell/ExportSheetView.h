@@ -48,7 +48,8 @@ class ExportSheetView : public QDialog {
     QWidget* scaleRow() const { return scaleRow_; }
     // The picture's size in pixels at the chosen scale ("6,704 × 4,248 pixels").
     QLabel* pixelSizeLabel() const { return pixelSize_; }
-    // Why Fit was chosen in place of a scale the format cannot hold; hidden otherwise.
+    // Why Fit was chosen in place of a scale the format cannot hold, while it cannot; hidden
+    // otherwise.
     QLabel* scaleNote() const { return scaleNote_; }
 
     // Runs the save dialog for the chosen format; its OK writes the file.
@@ -84,6 +85,8 @@ class ExportSheetView : public QDialog {
     std::optional<std::string> fileName_;
     ExportFormat format_ = ExportFormat::png;
     ScaleChoice scale_ = ScaleChoice::twice;
+    // The choice Fit stands in for, chosen by the sheet because the format could not hold it.
+    std::optional<ScaleChoice> replacedScale_;
     QImage preview_;
     QWidget* previewView_ = nullptr;
     QPlainTextEdit* textPreview_ = nullptr;

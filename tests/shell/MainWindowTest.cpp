@@ -829,9 +829,13 @@ TEST_F(MainWindowTest, TheExportSheetOffersScalesThatTheFormatHolds) {
     EXPECT_TRUE(sheet->scaleNote()->text().contains("JPEG holds at most 65535 on a side"));
     EXPECT_TRUE(sheet->scaleNote()->text().endsWith("Fit is chosen instead."));
     EXPECT_LT(sheet->exportScale(), 2);
+    // PNG holds 2×: offered again, the note gone, Fit still chosen; back to JPEG, the note again.
     sheet->formatButton(ExportFormat::png)->click();
     EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isEnabled());
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->isChecked());
+    EXPECT_FALSE(sheet->scaleNote()->isVisible());
     sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_TRUE(sheet->scaleNote()->isVisible());
     const QString target = QString::fromStdString(dir.file("wide.jpg"));
     QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
     sheet->writeExportFile(target);
@@ -840,6 +844,18 @@ TEST_F(MainWindowTest, TheExportSheetOffersScalesThatTheFormatHolds) {
     const QImage written(target);
     EXPECT_EQ(written.width(), 16384);
     EXPECT_LT(written.height(), 16384);
+
+    // More pixels at 2× than image programs open: the sheet opens on Fit, saying why.
+    state.updateTablePosition("customers", orders.x + 40000, orders.y + 40000);
+    window.exportDiagram();
+    sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->exportFormat(), ExportFormat::png);
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->isChecked());
+    EXPECT_FALSE(sheet->scaleButton(Scale::twice)->isEnabled());
+    EXPECT_TRUE(sheet->scaleNote()->isVisible());
+    EXPECT_TRUE(sheet->scaleNote()->text().contains("more than image programs can open"));
+    EXPECT_TRUE(sheet->pixelSizeLabel()->text().contains(QLocale::system().toString(16384)));
 }
 
 TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
