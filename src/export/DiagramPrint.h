@@ -17,6 +17,9 @@ enum class PrintLayout { fitToPage, tiled };
 inline constexpr double printOverlap = 18;
 // Points kept around a tile for its cut marks and label.
 inline constexpr double printMarkRoom = 20;
+// The most pages the window tiles a diagram over: a 1,000-table schema at 100 % would take some
+// 11,000 A4 pages and half a minute of previewing; beyond this it prints one page, fitted.
+inline constexpr std::size_t largestTiledPrint = 1000;
 
 // The tiles of `drawing` at 100 % on `printer`'s pages, as printDrawing cuts them.
 PrintTiling printTiling(const ExportDrawing& drawing, const QPrinter& printer);

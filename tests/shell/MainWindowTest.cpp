@@ -937,6 +937,20 @@ TEST_F(MainWindowTest, PrintPreviewsTheDiagramOnOnePageOrTiled) {
     ASSERT_GT(tiling.tiles.size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pages->pageCount() == int(tiling.tiles.size()); }, 10000))
         << pages->pageCount() << " pages, " << tiling.tiles.size() << " tiles";
+    EXPECT_EQ(preview->pagesNote()->text(), QString::number(tiling.tiles.size()) + " pages");
+    preview->close();
+
+    // So far apart that 100 % would take thousands of pages: one page, fitted, and the note says so.
+    state.updateTablePosition("customers", 60000, 40000);
+    window.printDiagram();
+    preview = window.printPreview();
+    ASSERT_NE(preview, nullptr);
+    preview->setPrintLayout(PrintLayout::tiled);
+    EXPECT_EQ(preview->layoutPicker()->currentIndex(), tiled);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return preview->pagesNote()->text().contains("pages, more than 1"); }, 10000))
+        << preview->pagesNote()->text().toStdString();
+    EXPECT_EQ(preview->previewWidget()->pageCount(), 1);
     preview->close();
 }
 
