@@ -423,7 +423,7 @@ QRgb patternPixel(int x, int y) {
     const int row = group % 3 == 0 ? group * 10 : y;
     if ((x / 16 + row / 16) % 4 == 0)
         return qRgb(245, 245, 245);
-    const unsigned noise = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(row * 19349663);
+    const unsigned noise = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(row) * 19349663u;
     if ((x / 8) % 3 == 0)
         return qRgb(noise & 0xff, (noise >> 8) & 0xff, (noise >> 16) & 0xff);
     return qRgb((x * 3) & 0xff, (row * 5) & 0xff, (x + row) & 0xff);
