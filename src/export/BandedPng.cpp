@@ -20,7 +20,10 @@ namespace {
 constexpr int deflateLevel = 6;
 // The bytes of pixels a band holds when the caller leaves it to us.
 constexpr std::size_t bandBytes = std::size_t(16) << 20;
-// Repeated rows deflated by run length only from this many bytes on.
+// Workers at most when the caller leaves it to us: each holds some 30 MB of band, filtered rows and
+// output, and the encoder's gain flattens out before this many.
+constexpr int largestThreads = 4;
+// Sparse rows deflated by run length only from this many bytes on.
 constexpr std::size_t minimumRunBytes = std::size_t(64) << 10;
 // Deflated bytes go out in IDAT chunks of at most this size.
 constexpr std::size_t idatChunkBytes = std::size_t(1) << 20;
@@ -223,7 +226,8 @@ class BandEncoder {
         deflateReset(&stream_);
         deflateParams(&stream_, deflateLevel, Z_DEFAULT_STRATEGY);
         produced_ = 0;
-        deflated_.resize(deflateBound(&stream_, uLong(filtered_.size())) + 64);
+        // A diagram deflates to a few per cent: room for an eighth, made larger when needed.
+        deflated_.resize(filtered_.size() / 8 + (std::size_t(64) << 10));
         // Runs of sparse rows are nearly all zeros, which run-length matching deflates nearly as
         // small as the default does and many times faster; the rest takes the default. A run
         // shorter than minimumRunBytes is not worth the two blocks the switches end.
@@ -317,8 +321,9 @@ BandedPngResult writeBandedPng(const BandedPngOptions& options, const DrawPngBan
     const int bandRows = options.bandRows > 0 ? options.bandRows : defaultPngBandRows(width);
     const int bands = (height + bandRows - 1) / bandRows;
     const int threads =
-        std::clamp(options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()), 1,
-                   std::max(1, bands));
+        std::clamp(options.threads > 0 ? options.threads
+                                       : std::min(int(std::thread::hardware_concurrency()), largestThreads),
+                   1, std::max(1, bands));
     // Bands finished ahead of the one written next: enough for every worker to go on while one
     // band waits for its turn.
     const int window = 2 * threads;

@@ -17,7 +17,7 @@ struct BandedPngOptions {
     QSize size; // the picture's, in pixels
     // Rows drawn, filtered and deflated at a time; 0 picks bands of some 16 MiB of pixels.
     int bandRows = 0;
-    // Workers drawing and deflating at once; 0 is one per core.
+    // Workers drawing and deflating at once; 0 is one per core, four at most.
     int threads = 0;
     // The pHYs chunk's pixels per metre; 0 writes none.
     std::uint32_t pixelsPerMetre = 0;
