@@ -1,10 +1,12 @@
 #include "support/TestDatabase.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -498,6 +500,10 @@ TEST(CommandLine, ScaleSizesThePictures) {
         sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, up_id INTEGER REFERENCES t" +
                std::to_string(i - 1) + "(id));";
     test::runSql(db, sql);
+    // 4× of it decodes to more than Qt's default limit on a read image (256 MB).
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(512);
+    const auto restoreLimit = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
     const auto exported = [&](const QString& file, const QStringList& scale) {
         const ProcessRun run =
             runKetterly(QStringList{"--export", q(dir.file(file.toStdString())), "--seed", "1"} + scale +
@@ -514,11 +520,9 @@ TEST(CommandLine, ScaleSizesThePictures) {
         const char* file;
         QStringList scale;
         double factor; // 0: fit
-    } cases[] = {{"half.png", {"--scale", "0.5"}, 0.5},
-                 {"one.jpg", {"--scale=1"}, 1},
-                 {"odd.png", {"--scale", "0.3"}, 0.3},
-                 {"fit.png", {"--scale", "fit"}, 0},
-                 {"fit.jpeg", {"--scale=fit"}, 0}};
+    } cases[] = {{"half.png", {"--scale", "0.5"}, 0.5}, {"one.jpg", {"--scale=1"}, 1},
+                 {"odd.png", {"--scale", "0.3"}, 0.3},  {"most.jpg", {"--scale", "4"}, 4},
+                 {"fit.png", {"--scale", "fit"}, 0},    {"fit.jpeg", {"--scale=fit"}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QImage image = exported(c.file, c.scale);
