@@ -15,8 +15,8 @@ namespace ketterly {
 
 namespace {
 
-// zlib's default level: the files are as small as a one-stream encoder made them; faster levels
-// double them (a diagram is long runs of background that level 6 finds and level 1 to 3 cut short).
+// zlib's default level for all but the sparse rows: faster levels double the files (a diagram is
+// long runs of background that level 6 finds and levels 1 to 3 cut short).
 constexpr int deflateLevel = 6;
 // The bytes of pixels a band holds when the caller leaves it to us.
 constexpr std::size_t bandBytes = std::size_t(16) << 20;

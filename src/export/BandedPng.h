@@ -2,8 +2,9 @@
 
 // A PNG file written band by band on every core: each worker draws a band of rows, filters it and
 // deflates it as a run of its own, and the runs are joined in order into the file's one zlib
-// stream. Memory holds a few bands at a time, however large the picture; the file is what one
-// deflate over the whole picture would give, less a few bytes of history at each band's start.
+// stream. Memory holds a few bands at a time, however large the picture. Rows that are (nearly)
+// all zeros once filtered are deflated by run length, the rest at zlib's default level; the same
+// picture gives the same file whichever worker took which band.
 
 #include <QImage>
 #include <QSize>
