@@ -11,15 +11,16 @@ packages=(
   libsqlite3-dev sqlite3
   libpcre2-dev
   qt6-base-dev libgl-dev qt6-svg-dev bootstrap-icons
-  libpng-dev libjpeg62-turbo-dev
+  zlib1g-dev libjpeg62-turbo-dev
 )
 if [ "${1:-}" = "--test" ]; then
   # GoogleTest and Google Benchmark; the font the tests measure text in; pdfinfo and pdftotext
-  # read the exported PDFs back; desktop-file-validate checks the installed entry; /usr/bin/time
-  # measures the export benchmark; Graphviz, PlantUML and Node.js (with npm, which fetches the
-  # Mermaid and DBML parsers into the build folder) read the text exports back.
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils desktop-file-utils time
-             graphviz plantuml)
+  # read the exported and printed PDFs back; pngcheck and Pillow read the PNG files back beside
+  # Qt; desktop-file-validate checks the installed entry; /usr/bin/time measures the export
+  # benchmark; Graphviz, PlantUML and Node.js (with npm, which fetches the Mermaid and DBML parsers
+  # into the build folder) read the text exports back.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils pngcheck python3-pil
+             desktop-file-utils time graphviz plantuml)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-}" = "--fuzz" ]; then

@@ -34,6 +34,25 @@ std::optional<int> parseDepth(const std::optional<std::string>& text) {
     return (*text)[0] - '0';
 }
 
+// "fit" sets `fit`; else a number greater than 0 and at most largestExportScale, written plainly
+// ("1.5", "0.25", "3").
+bool parseScale(const std::optional<std::string>& text, double& scale, bool& fit) {
+    if (text == "fit") {
+        fit = true;
+        return true;
+    }
+    if (!text || text->empty() || text->find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    double value = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || !(value > 0) ||
+        value > largestExportScale)
+        return false;
+    scale = value;
+    fit = false;
+    return true;
+}
+
 Unexpected<CommandLineError> wrong(std::string message) {
     return Unexpected{CommandLineError{std::move(message)}};
 }
@@ -44,7 +63,7 @@ std::string usageText() {
     return "Usage: ketterly [PATH]\n"
            "       ketterly --json [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
            "                [--seed N] [--focus TABLE [--depth N]] [--arrangement] PATH\n"
-           "       ketterly --export OUT [--appearance light|dark]\n"
+           "       ketterly --export OUT [--appearance light|dark] [--scale S|fit]\n"
            "                [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
            "                [--seed N] [--focus TABLE [--depth N]] [--arrangement] PATH\n"
            "       ketterly --help | --version\n";
@@ -68,6 +87,9 @@ std::string helpText() {
            "  --seed N             seed the layout's shuffles (an unsigned 64-bit integer) for a\n"
            "                       reproducible result\n"
            "  --appearance MODE    light (default) or dark, for --export of a picture\n"
+           "  --scale S|fit        pixels per point of a PNG or JPEG: a number greater than 0 and\n"
+           "                       at most 4 (default 2), or fit: the largest scale up to 2 at\n"
+           "                       which neither side exceeds 16,384 pixels\n"
            "  --focus TABLE        only TABLE and the tables related to it, laid out on their own\n"
            "  --depth N            with --focus, the tables within N steps of TABLE along the\n"
            "                       relationships, either way (1 to 5, default 1)\n"
@@ -78,7 +100,7 @@ std::string helpText() {
 
 Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
-    bool sawJson = false, sawExport = false, sawAppearance = false, sawDepth = false;
+    bool sawJson = false, sawExport = false, sawAppearance = false, sawDepth = false, sawScale = false;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
@@ -98,7 +120,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         };
         const bool takesValue = argument == "--export" || argument == "--direction" ||
                                 argument == "--columns" || argument == "--seed" ||
-                                argument == "--appearance" || argument == "--focus" || argument == "--depth";
+                                argument == "--appearance" || argument == "--focus" ||
+                                argument == "--depth" || argument == "--scale";
         if (inlineValue && !takesValue)
             return wrong("option " + argument + " takes no value");
 
@@ -160,6 +183,10 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
                 return wrong("--depth takes a whole number from 1 to 5");
             result.focusDepth = *depth;
             sawDepth = true;
+        } else if (argument == "--scale") {
+            if (!parseScale(value(), result.scale, result.fitScale))
+                return wrong("--scale takes a number greater than 0 and at most 4, or fit");
+            sawScale = true;
         } else if (argument == "--") {
             paths.insert(paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                          arguments.end());
@@ -174,6 +201,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         return wrong("--json and --export cannot be combined");
     if (sawAppearance && !sawExport)
         return wrong("--appearance applies to --export only");
+    if (sawScale && !sawExport)
+        return wrong("--scale applies to --export only");
     if (sawDepth && !result.focusTable)
         return wrong("--depth applies to --focus only");
     if (result.focusTable && !sawJson && !sawExport)
@@ -192,6 +221,9 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         if (!exportFormatForFile(target))
             return wrong("unknown export format '." + QFileInfo(target).suffix().toLower().toStdString() +
                          "': use png, jpg, jpeg, pdf, svg, mmd, dbml, puml or dot");
+        const auto format = exportFormatForFile(target);
+        if (sawScale && format != ExportFormat::png && format != ExportFormat::jpeg)
+            return wrong("--scale applies to PNG and JPEG only");
     }
     if ((sawJson || sawExport) && !result.path)
         return wrong("a PATH to read is missing");
@@ -278,10 +310,14 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         return 2;
     }
     const auto text = textFormatOf(*format);
-    const auto written =
-        text ? writeTextExportFile(shown, state.tableDetail(), state.layoutDirection(), *text, target)
-             : writeExportFile(ExportDrawing(std::move(shown), state.tableDetail(), commandLine.appearance),
-                               *format, target);
+    Expected<std::monostate, ExportError> written = std::monostate{};
+    if (text) {
+        written = writeTextExportFile(shown, state.tableDetail(), state.layoutDirection(), *text, target);
+    } else {
+        const ExportDrawing drawing(std::move(shown), state.tableDetail(), commandLine.appearance);
+        written = writeExportFile(drawing, *format, target,
+                                  commandLine.fitScale ? drawing.fitScale() : commandLine.scale);
+    }
     if (!written) {
         err += written.error().message.toStdString() + "\n";
         return 1;

@@ -4,6 +4,9 @@
 
 #include "model/Expected.h"
 #include "model/LayoutConfiguration.h"
+#ifndef Q_MOC_RUN
+#include "export/DiagramExport.h"
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +29,10 @@ struct CommandLine {
     bool arrangement = false;              // apply the remembered arrangement (--arrangement)
     bool directionGiven = false;           // --direction and --columns win over a remembered one
     bool tableDetailGiven = false;
+    // Pixels per point of a PNG or JPEG (--scale), or the largest up to 2 that keeps both sides
+    // within 16,384 pixels (--scale fit).
+    double scale = defaultExportScale;
+    bool fitScale = false;
 };
 
 struct CommandLineError {

@@ -2,6 +2,7 @@
 
 #include "drawing/EdgePainter.h"
 #include "drawing/TableNodePainter.h"
+#include "export/BandedPng.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
 #include "ui/Palette.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <limits>
-#include <png.h>
 
 namespace ketterly {
 
@@ -33,112 +33,56 @@ struct Texts {
 
 constexpr bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 
-// Rows drawn at a time into a raster file: a band of a 40,000-pixel-wide image is some 40 MB.
-constexpr int bandRows = 256;
+// Rows drawn at a time into a JPEG file: a band of a 40,000-pixel-wide image is some 40 MB.
+constexpr int jpegBandRows = 256;
 
 QString saveFailure(const QString& path, const QString& reason) {
     return Texts::tr("The diagram could not be saved as \u201c%1\u201d: %2.")
         .arg(QFileInfo(path).fileName(), reason);
 }
 
-// Draws the rows [top, top + rows) of the image at exportScale into `band`.
-void drawBand(const ExportDrawing& drawing, QImage& band, int top) {
+// Draws the rows [top, top + band.height()) of the image at `scale` pixels per point into `band`.
+void drawBand(const ExportDrawing& drawing, double scale, QImage& band, int top) {
     band.fill(ui::diagramBackgroundColor(drawing.appearance()));
     QPainter painter(&band);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(0, -top);
-    painter.scale(exportScale, exportScale);
-    const QRectF visible(0, top / exportScale, band.width() / exportScale, band.height() / exportScale);
+    painter.scale(scale, scale);
+    const QRectF visible(0, top / scale, band.width() / scale, band.height() / scale);
     drawing.paint(painter, visible);
 }
 
-// Hands the image's rows to `writeRow` one at a time, drawing a band whenever the last one is used up.
+// Hands the image's rows out one at a time, drawing a band whenever the last one is used up.
 class BandedRows {
   public:
-    explicit BandedRows(const ExportDrawing& drawing) : drawing_(drawing), size_(drawing.pixelSize()) {}
+    BandedRows(const ExportDrawing& drawing, double scale)
+        : drawing_(drawing), scale_(scale), size_(drawing.pixelSize(scale)) {}
 
     QSize size() const { return size_; }
 
-    // The next row: 32-bit pixels 0xffRRGGBB, the painter's fastest format; both encoders take
-    // them as they lie in memory.
+    // The next row: 32-bit pixels 0xffRRGGBB, the painter's fastest format, which the encoder
+    // takes as they lie in memory.
     const uchar* next() {
         if (row_ == bandTop_ + band_.height() || band_.isNull()) {
             bandTop_ = row_;
-            const int rows = std::min(bandRows, size_.height() - row_);
+            const int rows = std::min(jpegBandRows, size_.height() - row_);
             if (band_.isNull() || band_.height() != rows)
                 band_ = QImage(size_.width(), rows, QImage::Format_RGB32);
-            drawBand(drawing_, band_, bandTop_);
+            drawBand(drawing_, scale_, band_, bandTop_);
         }
         return band_.constScanLine(row_++ - bandTop_);
     }
 
   private:
     const ExportDrawing& drawing_;
+    double scale_;
     QSize size_;
     QImage band_;
     int bandTop_ = 0;
     int row_ = 0;
 };
-
-// --- PNG through libpng, streamed into a QSaveFile ---------------------------------------------
-
-struct PngTarget {
-    QSaveFile* file;
-    bool writeFailed = false;
-    char message[200] = {};
-};
-
-void pngWrite(png_structp png, png_bytep data, png_size_t length) {
-    auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
-    if (!target->writeFailed &&
-        target->file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-        target->writeFailed = true;
-}
-
-void pngFlush(png_structp) {}
-
-[[noreturn]] void pngError(png_structp png, png_const_charp message) {
-    auto* target = static_cast<PngTarget*>(png_get_error_ptr(png));
-    std::snprintf(target->message, sizeof target->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-// Only plain data lives in this frame: libpng leaves it with a long jump when it fails.
-bool encodePng(PngTarget& target, BandedRows& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, pngError, pngWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &target, pngWrite, pngFlush);
-    const QSize size = rows.size();
-    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Pixels per metre for 144 pixels per inch: the picture is drawn at two pixels per point.
-    png_set_pHYs(png, info, 5669, 5669, PNG_RESOLUTION_METER);
-    // A diagram is mostly flat background and rows like the one above: trying every filter on
-    // every row costs a third of the time and gains nothing over these two.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
-    png_write_info(png, info);
-    if constexpr (littleEndian) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
-    }
-    for (int y = 0; y < size.height() && !target.writeFailed; ++y)
-        png_write_row(png, const_cast<png_bytep>(rows.next()));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return !target.writeFailed;
-}
 
 // --- JPEG through libjpeg, streamed into a QSaveFile --------------------------------------------
 
@@ -185,8 +129,8 @@ void jpegTerm(j_compress_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-// As for PNG: plain data only, libjpeg may jump out of here.
-bool encodeJpeg(JpegTarget& target, JpegErrors& errors, BandedRows& rows) {
+// Only plain data lives in this frame: libjpeg leaves it with a long jump when it fails.
+bool encodeJpeg(JpegTarget& target, JpegErrors& errors, BandedRows& rows, UINT16 dotsPerInch) {
     jpeg_compress_struct info;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpegError;
@@ -207,7 +151,7 @@ bool encodeJpeg(JpegTarget& target, JpegErrors& errors, BandedRows& rows) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     info.density_unit = 1; // dots per inch
-    info.X_density = info.Y_density = 144;
+    info.X_density = info.Y_density = dotsPerInch;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height && !target.writeFailed) {
         JSAMPROW row = const_cast<JSAMPROW>(rows.next());
@@ -218,43 +162,62 @@ bool encodeJpeg(JpegTarget& target, JpegErrors& errors, BandedRows& rows) {
     return !target.writeFailed;
 }
 
-// Why a raster file of the drawing cannot be written, if it cannot.
-std::optional<QString> rasterRefusal(const ExportDrawing& drawing, ExportFormat format) {
-    const QSizeF pixels = drawing.size() * exportScale;
-    const QString dimensions = Texts::tr("%1 \u00d7 %2 pixels")
-                                   .arg(QLocale::system().toString(std::ceil(pixels.width()), 'f', 0),
-                                        QLocale::system().toString(std::ceil(pixels.height()), 'f', 0));
-    if (std::ceil(pixels.width()) * std::ceil(pixels.height()) > largestRasterPixels)
-        return Texts::tr("the image would be %1, more than image programs can open; choose PDF or SVG, "
-                         "which keep the diagram as vectors")
-            .arg(dimensions);
-    const QSize size = drawing.pixelSize();
+QString pixelDimensions(QSize size) {
+    return Texts::tr("%1 \u00d7 %2 pixels")
+        .arg(QLocale::system().toString(size.width()), QLocale::system().toString(size.height()));
+}
+
+// Why a raster file of the drawing cannot be written at `scale`, with what to do instead.
+std::optional<QString> rasterRefusal(const ExportDrawing& drawing, ExportFormat format, double scale) {
+    const auto problem = rasterSizeProblem(drawing, format, scale);
+    if (!problem)
+        return std::nullopt;
+    const QSize size = drawing.pixelSize(scale);
+    if (double(size.width()) * double(size.height()) > largestRasterPixels)
+        return Texts::tr("%1; choose a smaller scale, or PDF or SVG, which keep the diagram as vectors")
+            .arg(*problem);
     if (format == ExportFormat::jpeg && std::max(size.width(), size.height()) > largestJpegSide)
-        return Texts::tr("the image would be %1 and JPEG holds at most %2 on a side; choose PNG, PDF or SVG")
-            .arg(dimensions)
-            .arg(largestJpegSide);
-    // Bands are drawn into an image as wide as the file.
-    if (QImage(size.width(), std::min(bandRows, size.height()), QImage::Format_RGB32).isNull())
-        return Texts::tr("there is not enough memory to draw an image %1 wide").arg(dimensions);
-    return std::nullopt;
+        return Texts::tr("%1; choose a smaller scale, or PNG, PDF or SVG").arg(*problem);
+    return problem;
+}
+
+// Pixels per point as dots per inch, and as pixels per metre.
+int dotsPerInch(double scale) {
+    return std::clamp(static_cast<int>(std::lround(scale * 72)), 1, 65535);
+}
+std::uint32_t pixelsPerMetre(double scale) {
+    return static_cast<std::uint32_t>(std::max(1L, std::lround(scale * 72 / 0.0254)));
 }
 
 Expected<std::monostate, ExportError> writeRaster(const ExportDrawing& drawing, ExportFormat format,
-                                                  QSaveFile& file) {
-    if (const auto refusal = rasterRefusal(drawing, format))
+                                                  double scale, QSaveFile& file) {
+    if (const auto refusal = rasterRefusal(drawing, format, scale))
         return Unexpected{ExportError{saveFailure(file.fileName(), *refusal)}};
-    BandedRows rows(drawing);
     bool encoded = false;
     QString reason;
     if (format == ExportFormat::png) {
-        PngTarget target{&file};
-        encoded = encodePng(target, rows);
-        reason = target.writeFailed ? file.errorString() : QString::fromUtf8(target.message);
+        BandedPngOptions options;
+        options.size = drawing.pixelSize(scale);
+        options.pixelsPerMetre = pixelsPerMetre(scale);
+        bool writeFailed = false;
+        const auto result = writeBandedPng(
+            options, [&](QImage& band, int top) { drawBand(drawing, scale, band, top); },
+            [&](const char* data, std::size_t size) {
+                writeFailed = file.write(data, qint64(size)) != qint64(size);
+                return !writeFailed;
+            });
+        encoded = result == BandedPngResult::written;
+        if (writeFailed)
+            reason = file.errorString();
+        else if (result == BandedPngResult::outOfMemory)
+            reason = Texts::tr("there is not enough memory to draw an image %1 wide")
+                         .arg(pixelDimensions(options.size));
     } else {
+        BandedRows rows(drawing, scale);
         auto target = std::make_unique<JpegTarget>();
         target->file = &file;
         JpegErrors errors;
-        encoded = encodeJpeg(*target, errors, rows);
+        encoded = encodeJpeg(*target, errors, rows, UINT16(dotsPerInch(scale)));
         reason = target->writeFailed ? file.errorString() : QString::fromUtf8(errors.message);
     }
     if (!encoded)
@@ -369,13 +332,34 @@ ExportDrawing::ExportDrawing(DatabaseSchema schema, TableDetail detail, Appearan
     origin_ = QPointF(bounds.x - 50, bounds.y - 50);
 }
 
-QSize ExportDrawing::pixelSize() const {
-    // Clamped so that a drawing too large for any image still gives a size to refuse.
-    const auto pixels = [](double points) {
+QSize ExportDrawing::pixelSize(double scale) const {
+    // At least one pixel a side; clamped so that a drawing too large for any image still gives a
+    // size to refuse.
+    const auto pixels = [&](double points) {
         return static_cast<int>(
-            std::min(std::ceil(points * exportScale), double(std::numeric_limits<int>::max())));
+            std::clamp(std::round(points * scale), 1.0, double(std::numeric_limits<int>::max())));
     };
     return {pixels(size_.width()), pixels(size_.height())};
+}
+
+double ExportDrawing::fitScale() const {
+    const double side = std::max(size_.width(), size_.height());
+    return side > 0 ? std::min(defaultExportScale, fitExportSide / side) : defaultExportScale;
+}
+
+std::optional<QString> rasterSizeProblem(const ExportDrawing& drawing, ExportFormat format, double scale) {
+    const QSize size = drawing.pixelSize(scale);
+    if (double(size.width()) * double(size.height()) > largestRasterPixels)
+        return Texts::tr("the image would be %1, more than image programs can open")
+            .arg(pixelDimensions(size));
+    if (format == ExportFormat::jpeg && std::max(size.width(), size.height()) > largestJpegSide)
+        return Texts::tr("the image would be %1 and JPEG holds at most %2 on a side")
+            .arg(pixelDimensions(size))
+            .arg(largestJpegSide);
+    // Bands are drawn into images as wide as the file.
+    if (QImage(size.width(), std::min(jpegBandRows, size.height()), QImage::Format_RGB32).isNull())
+        return Texts::tr("there is not enough memory to draw an image %1 wide").arg(pixelDimensions(size));
+    return std::nullopt;
 }
 
 void ExportDrawing::paint(QPainter& painter, const QRectF& visible) const {
@@ -430,12 +414,12 @@ Expected<std::monostate, ExportError> saveAtomically(const QString& path, Write&
 }
 
 Expected<std::monostate, ExportError> writePicture(const ExportDrawing& drawing, ExportFormat format,
-                                                   QSaveFile& file) {
+                                                   double scale, QSaveFile& file) {
     Expected<std::monostate, ExportError> written = std::monostate{};
     switch (format) {
     case ExportFormat::png:
     case ExportFormat::jpeg:
-        written = writeRaster(drawing, format, file);
+        written = writeRaster(drawing, format, scale, file);
         break;
     case ExportFormat::pdf:
         written = writePdf(drawing, file);
@@ -477,10 +461,10 @@ QString textExportPreview(const ExportDrawing& drawing, TextFormat format, int l
 }
 
 Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
-                                                      const QString& path) {
+                                                      const QString& path, double scale) {
     if (auto text = textFormatOf(format))
         return writeTextExportFile(drawing.schema(), drawing.detail(), drawing.direction(), *text, path);
-    return saveAtomically(path, [&](QSaveFile& file) { return writePicture(drawing, format, file); });
+    return saveAtomically(path, [&](QSaveFile& file) { return writePicture(drawing, format, scale, file); });
 }
 
 } // namespace ketterly

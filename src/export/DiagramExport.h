@@ -44,8 +44,13 @@ std::optional<ExportFormat> exportFormatForFile(const QString& path);
 // and the format's extension; "diagram" stands in for a missing document.
 QString suggestedExportName(const std::optional<std::string>& fileName, ExportFormat format);
 
-// Pixels per point in PNG and JPEG files.
-inline constexpr double exportScale = 2.0;
+// Pixels per point in PNG and JPEG files unless another scale is chosen.
+inline constexpr double defaultExportScale = 2.0;
+// The largest scale the command line takes.
+inline constexpr double largestExportScale = 4.0;
+// Fit: the largest scale up to the default at which neither side exceeds this many pixels, the
+// most that common image programs open.
+inline constexpr int fitExportSide = 16384;
 // JPEG's limit on each side, in pixels.
 inline constexpr int largestJpegSide = 65535;
 // The most pixels a PNG or JPEG file gets: image programs (Qt's own reader among them) keep a
@@ -70,8 +75,11 @@ class ExportDrawing {
     QSizeF size() const { return size_; }
     // The diagram point drawn at the drawing's top-left corner.
     QPointF origin() const { return origin_; }
-    // The size in pixels of a PNG or JPEG file.
-    QSize pixelSize() const;
+    // The size in pixels of a PNG or JPEG file at `scale` pixels per point: size() times the scale,
+    // rounded, at least one pixel a side.
+    QSize pixelSize(double scale) const;
+    // The largest scale up to defaultExportScale at which neither side exceeds fitExportSide.
+    double fitScale() const;
     Appearance appearance() const { return appearance_; }
     const std::vector<RoutedEdge>& edges() const { return edges_; }
 
@@ -95,9 +103,14 @@ struct ExportError {
     QString message; // a sentence for the user, the system's reason included
 };
 
-// Writes the drawing to `path` in `format`, replacing any file there. Safe off the UI thread.
+// Why a PNG or JPEG of the drawing at `scale` cannot be written ("the image would be 70,584 ×
+// 47,664 pixels, more than image programs can open"), if it cannot.
+std::optional<QString> rasterSizeProblem(const ExportDrawing& drawing, ExportFormat format, double scale);
+
+// Writes the drawing to `path` in `format`, replacing any file there; PNG and JPEG at `scale`
+// pixels per point. Safe off the UI thread.
 Expected<std::monostate, ExportError> writeExportFile(const ExportDrawing& drawing, ExportFormat format,
-                                                      const QString& path);
+                                                      const QString& path, double scale = defaultExportScale);
 
 // Writes `view` as text to `path`, replacing any file there: what writeExportFile does for a text
 // format, without drawing anything.

@@ -8,11 +8,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,6 +48,73 @@ class PreviewView : public QWidget {
     QImage image_;
 };
 
+// A labelled choice ("Format", "Scale"): its label, then checkable buttons side by side, one
+// exclusive group of them, ids as given.
+struct Segments {
+    QHBoxLayout* row;
+    QLabel* label;
+    QWidget* buttons;
+    QGridLayout* grid;
+    QButtonGroup* group;
+
+    Segments(const QString& text, QWidget* parent)
+        : row(new QHBoxLayout), label(new QLabel(text, parent)), buttons(new QWidget(parent)),
+          grid(new QGridLayout(buttons)), group(new QButtonGroup(parent)) {
+        row->setSpacing(8);
+        row->addWidget(label);
+        buttons->setFixedWidth(360);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        row->addWidget(buttons);
+        group->setExclusive(true);
+    }
+
+    void add(const QString& text, int id, bool checked, int gridRow, int gridColumn) {
+        auto* button = new QPushButton(text, buttons);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setChecked(checked);
+        grid->addWidget(button, gridRow, gridColumn);
+        group->addButton(button, id);
+    }
+};
+
+using ScaleChoice = ExportSheetView::ScaleChoice;
+constexpr ScaleChoice allScaleChoices[] = {ScaleChoice::twice, ScaleChoice::once, ScaleChoice::half,
+                                           ScaleChoice::fit};
+
+QString scaleText(ScaleChoice choice) {
+    switch (choice) {
+    case ScaleChoice::twice:
+        return ExportSheetView::tr("2\u00d7");
+    case ScaleChoice::once:
+        return ExportSheetView::tr("1\u00d7");
+    case ScaleChoice::half:
+        return ExportSheetView::tr("\u00bd\u00d7");
+    case ScaleChoice::fit:
+        break;
+    }
+    return ExportSheetView::tr("Fit %1 px").arg(QLocale::system().toString(fitExportSide));
+}
+
+double scaleOf(ScaleChoice choice, const ExportDrawing& drawing) {
+    switch (choice) {
+    case ScaleChoice::twice:
+        return 2;
+    case ScaleChoice::once:
+        return 1;
+    case ScaleChoice::half:
+        return 0.5;
+    case ScaleChoice::fit:
+        break;
+    }
+    return drawing.fitScale();
+}
+
+bool isRaster(ExportFormat format) {
+    return format == ExportFormat::png || format == ExportFormat::jpeg;
+}
+
 } // namespace
 
 ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
@@ -75,38 +144,47 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
     textPreview_->hide();
     layout->addWidget(textPreview_, 0, Qt::AlignHCenter);
 
-    auto* formatRow = new QHBoxLayout;
-    formatRow->setSpacing(8);
-    auto* formatLabel = new QLabel(tr("Format"), this);
-    formatRow->addWidget(formatLabel);
-    auto* segments = new QWidget(this);
-    segments->setFixedWidth(360);
     // The pictures in the first row, the text formats in the second.
-    auto* segmentsLayout = new QGridLayout(segments);
-    segmentsLayout->setContentsMargins(0, 0, 0, 0);
-    segmentsLayout->setSpacing(0);
-    formats_ = new QButtonGroup(this);
-    formats_->setExclusive(true);
+    Segments formats(tr("Format"), this);
+    formats_ = formats.group;
     int pictures = 0, texts = 0;
-    for (ExportFormat format : allExportFormats) {
-        auto* button = new QPushButton(exportFormatText(format), segments);
-        button->setCheckable(true);
-        button->setAutoDefault(false);
-        button->setChecked(format == format_);
-        if (textFormatOf(format))
-            segmentsLayout->addWidget(button, 1, texts++);
-        else
-            segmentsLayout->addWidget(button, 0, pictures++);
-        formats_->addButton(button, static_cast<int>(format));
-    }
-    formatLabel->setBuddy(formats_->button(static_cast<int>(format_)));
+    for (ExportFormat format : allExportFormats)
+        formats.add(exportFormatText(format), static_cast<int>(format), format == format_,
+                    textFormatOf(format) ? 1 : 0, textFormatOf(format) ? texts++ : pictures++);
+    formats.label->setBuddy(formats_->button(static_cast<int>(format_)));
     connect(formats_, &QButtonGroup::idClicked, this, [this](int id) {
         format_ = static_cast<ExportFormat>(id);
         showPreview();
     });
-    formatRow->addWidget(segments);
-    layout->addLayout(formatRow);
-    layout->setAlignment(formatRow, Qt::AlignHCenter);
+    layout->addLayout(formats.row);
+    layout->setAlignment(formats.row, Qt::AlignHCenter);
+
+    scaleRow_ = new QWidget(this);
+    auto* scaleLayout = new QVBoxLayout(scaleRow_);
+    scaleLayout->setContentsMargins(0, 0, 0, 0);
+    scaleLayout->setSpacing(6);
+    Segments scales(tr("Scale"), scaleRow_);
+    scales_ = scales.group;
+    int column = 0;
+    for (ScaleChoice choice : allScaleChoices)
+        scales.add(scaleText(choice), static_cast<int>(choice), choice == scale_, 0, column++);
+    scales.label->setBuddy(scales_->button(static_cast<int>(scale_)));
+    connect(scales_, &QButtonGroup::idClicked, this,
+            [this](int id) { setScaleChoice(static_cast<ScaleChoice>(id)); });
+    scaleLayout->addLayout(scales.row);
+    scaleLayout->setAlignment(scales.row, Qt::AlignHCenter);
+    pixelSize_ = new QLabel(scaleRow_);
+    pixelSize_->setTextFormat(Qt::PlainText);
+    pixelSize_->setAlignment(Qt::AlignCenter);
+    scaleLayout->addWidget(pixelSize_);
+    scaleNote_ = new QLabel(scaleRow_);
+    scaleNote_->setTextFormat(Qt::PlainText);
+    scaleNote_->setAlignment(Qt::AlignCenter);
+    scaleNote_->setWordWrap(true);
+    scaleNote_->hide();
+    scaleLayout->addWidget(scaleNote_);
+    layout->addWidget(scaleRow_);
+    showScale();
 
     status_ = new QLabel(this);
     status_->setTextFormat(Qt::PlainText);
@@ -146,6 +224,54 @@ void ExportSheetView::showPreview() {
         textPreview_->setPlainText(textExportPreview(*drawing_, *text, previewLines));
     textPreview_->setVisible(text.has_value());
     previewView_->setVisible(!text);
+    showScale();
+}
+
+QPushButton* ExportSheetView::scaleButton(ScaleChoice choice) const {
+    return qobject_cast<QPushButton*>(scales_->button(static_cast<int>(choice)));
+}
+
+void ExportSheetView::setScaleChoice(ScaleChoice choice) {
+    scale_ = choice;
+    replacedScale_.reset();
+    scales_->button(static_cast<int>(choice))->setChecked(true);
+    showScale();
+}
+
+double ExportSheetView::exportScale() const {
+    return scaleOf(scale_, *drawing_);
+}
+
+void ExportSheetView::showScale() {
+    scaleRow_->setVisible(isRaster(format_));
+    // The sheet takes the height of what it shows now: the scale's row and note come and go.
+    const auto fitHeight = qScopeGuard([this] { adjustSize(); });
+    if (!isRaster(format_))
+        return;
+    for (ScaleChoice choice : allScaleChoices) {
+        const auto problem = rasterSizeProblem(*drawing_, format_, scaleOf(choice, *drawing_));
+        QAbstractButton* button = scales_->button(static_cast<int>(choice));
+        // Fit stays open whatever it meets: Save then says why it cannot be written.
+        button->setEnabled(!problem || choice == ScaleChoice::fit);
+        button->setToolTip(problem && choice != ScaleChoice::fit ? *problem : QString());
+        if (problem && choice == scale_ && choice != ScaleChoice::fit) {
+            replacedScale_ = choice;
+            scale_ = ScaleChoice::fit;
+            scales_->button(static_cast<int>(scale_))->setChecked(true);
+        }
+    }
+    // The note stays while Fit stands in for a choice the format cannot hold.
+    const auto problem = replacedScale_ && scale_ == ScaleChoice::fit
+                             ? rasterSizeProblem(*drawing_, format_, scaleOf(*replacedScale_, *drawing_))
+                             : std::nullopt;
+    if (problem)
+        scaleNote_->setText(
+            tr("At %1, %2: Fit is chosen instead.").arg(scaleText(*replacedScale_), *problem));
+    scaleNote_->setVisible(problem.has_value());
+    const QSize pixels = drawing_->pixelSize(exportScale());
+    pixelSize_->setText(
+        tr("%1 \u00d7 %2 pixels")
+            .arg(QLocale::system().toString(pixels.width()), QLocale::system().toString(pixels.height())));
 }
 
 void ExportSheetView::saveExport() {
@@ -182,8 +308,9 @@ void ExportSheetView::writeExportFile(const QString& path) {
         return;
     setBusy(true);
     const ExportFormat format = format_;
-    writing_.setFuture(QtConcurrent::run([drawing = drawing_, format, path] {
-        auto written = ketterly::writeExportFile(*drawing, format, path);
+    const double scale = exportScale();
+    writing_.setFuture(QtConcurrent::run([drawing = drawing_, format, path, scale] {
+        auto written = ketterly::writeExportFile(*drawing, format, path, scale);
         return written ? QString() : written.error().message;
     }));
 }
@@ -208,6 +335,7 @@ void ExportSheetView::setBusy(bool busy) {
     cancel_->setEnabled(!busy);
     for (auto* button : formats_->buttons())
         button->setEnabled(!busy);
+    scaleRow_->setEnabled(!busy);
     status_->setText(busy ? tr("Saving\u2026") : QString());
     status_->setVisible(busy);
 }

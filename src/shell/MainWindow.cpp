@@ -8,6 +8,7 @@
 #include "shell/ExportSheetView.h"
 #include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
+#include "shell/PrintPreviewView.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
 #include "shell/StatusBarView.h"
@@ -299,6 +300,8 @@ void MainWindow::showExportAction() {
     placeViewModePicker();
     if (exportItem_)
         exportItem_->setEnabled(shown);
+    if (printItem_)
+        printItem_->setEnabled(shown);
     for (QAction* item : viewModeItems_)
         item->setEnabled(browsable);
 }
@@ -328,17 +331,40 @@ ExportSheetView* MainWindow::exportSheet() const {
     return exportSheet_;
 }
 
-void MainWindow::exportDiagram() {
+std::shared_ptr<const ExportDrawing> MainWindow::shownDrawing(Appearance appearance) const {
     const auto& schema = state_.schema();
     if (!schema)
-        return;
+        return nullptr;
     // The picture shows what the canvas shows: dragged tables at their new places.
     DatabaseSchema shown = *schema;
     shown.tables = state_.displayedTables();
-    auto drawing = std::make_shared<const ExportDrawing>(
-        std::move(shown), state_.tableDetail(), ui::appearanceOf(palette()), state_.layoutDirection());
+    auto drawing = std::make_shared<const ExportDrawing>(std::move(shown), state_.tableDetail(), appearance,
+                                                         state_.layoutDirection());
     if (drawing->size().isEmpty())
+        return nullptr;
+    return drawing;
+}
+
+PrintPreviewView* MainWindow::printPreview() const {
+    return printPreview_;
+}
+
+void MainWindow::printDiagram() {
+    auto drawing = shownDrawing(Appearance::light);
+    if (!drawing)
         return;
+    if (printPreview_)
+        printPreview_->deleteLater();
+    printPreview_ = new PrintPreviewView(std::move(drawing), this);
+    printPreview_->setAttribute(Qt::WA_DeleteOnClose);
+    printPreview_->open();
+}
+
+void MainWindow::exportDiagram() {
+    auto drawing = shownDrawing(ui::appearanceOf(palette()));
+    if (!drawing)
+        return;
+    const auto& schema = state_.schema();
     if (exportSheet_)
         exportSheet_->deleteLater();
     exportSheet_ = new ExportSheetView(std::move(drawing), schema->fileName, this);
@@ -380,6 +406,9 @@ void MainWindow::makeMenus() {
     exportItem_ = file->addAction(tr("Export Diagram..."));
     exportItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(exportItem_, &QAction::triggered, this, &MainWindow::exportDiagram);
+    printItem_ = file->addAction(tr("Print..."));
+    printItem_->setShortcut(QKeySequence::Print);
+    connect(printItem_, &QAction::triggered, this, &MainWindow::printDiagram);
     file->addSeparator();
     QAction* quit = file->addAction(tr("Quit"));
     quit->setShortcut(QKeySequence::Quit);

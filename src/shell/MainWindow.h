@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -20,11 +21,14 @@ class QToolButton;
 
 namespace ketterly {
 
+enum class Appearance;
 enum class TableDetail;
 class AppState;
 class DataViewerView;
 class ERDCanvasView;
+class ExportDrawing;
 class ExportSheetView;
+class PrintPreviewView;
 class FocusBar;
 class LoadingOverlay;
 class MinimapView;
@@ -76,6 +80,12 @@ class MainWindow : public QMainWindow {
     // Draws the whole diagram in the window's appearance and presents the export sheet; does
     // nothing without a document.
     void exportDiagram();
+    // File › Print... (Ctrl+P): the print preview of the whole diagram, in the light appearance
+    // (paper); does nothing without a document.
+    void printDiagram();
+    // The print preview last presented, while it exists.
+    PrintPreviewView* printPreview() const;
+    QAction* printItem() const { return printItem_; }
 
     // Opens a dropped item: a folder as a models folder, anything else (a file, or nothing at that
     // path) as a database.
@@ -112,6 +122,8 @@ class MainWindow : public QMainWindow {
     void placeMinimap();
     void applyAppearance();
     void showExportAction();
+    // The diagram as the canvas shows it, ready to draw in `appearance`; none without a document.
+    std::shared_ptr<const ExportDrawing> shownDrawing(Appearance appearance) const;
     void showViewMode();
     QWidget* makeViewModePicker(QWidget* parent);
     void placeViewModePicker();
@@ -137,6 +149,7 @@ class MainWindow : public QMainWindow {
     QAction* exportSeparator_ = nullptr;
     QAction* exportAction_ = nullptr;
     QAction* exportItem_ = nullptr;
+    QAction* printItem_ = nullptr;
     QAction* focusAction_ = nullptr;
     QAction* reloadItem_ = nullptr;
     QAction* followFileItem_ = nullptr;
@@ -150,6 +163,7 @@ class MainWindow : public QMainWindow {
     QStackedWidget* detailArea_ = nullptr;
     DataViewerView* dataViewer_ = nullptr;
     QPointer<ExportSheetView> exportSheet_;
+    QPointer<PrintPreviewView> printPreview_;
 };
 
 } // namespace ketterly

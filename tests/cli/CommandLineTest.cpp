@@ -3,10 +3,12 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -171,6 +173,25 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         {{"--json", "x.db", "--focus"}, 2, "ketterly: --focus needs a table name", usage},
         {{"--focus", "t", "x.db"}, 2, "ketterly: --focus applies to --json and --export only", usage},
         {{"--export", "out.txt", "x.db"}, 2, "ketterly: unknown export format '.txt'", usage},
+        {{"--export", "out.png", "--scale", "0", "x.db"},
+         2,
+         "ketterly: --scale takes a number greater than 0 and at most 4, or fit",
+         usage},
+        {{"--export", "out.png", "--scale=4.01", "x.db"}, 2, "ketterly: --scale takes", usage},
+        {{"--export", "out.png", "--scale", "-1", "x.db"}, 2, "ketterly: --scale takes", usage},
+        {{"--export", "out.jpg", "--scale", "1e0", "x.db"}, 2, "ketterly: --scale takes", usage},
+        {{"--export", "out.png", "--scale", "Fit", "x.db"}, 2, "ketterly: --scale takes", usage},
+        {{"--export", "out.png", "--scale", "nan", "x.db"}, 2, "ketterly: --scale takes", usage},
+        {{"--export", "out.png", "x.db", "--scale"}, 2, "ketterly: --scale takes", usage},
+        {{"--export", "out.pdf", "--scale", "1", "x.db"},
+         2,
+         "ketterly: --scale applies to PNG and JPEG only",
+         usage},
+        {{"--export", "out.dot", "--scale", "fit", "x.db"},
+         2,
+         "ketterly: --scale applies to PNG and JPEG only",
+         usage},
+        {{"--json", "--scale", "2", "x.db"}, 2, "ketterly: --scale applies to --export only", usage},
         {{"--json", q(dir.file("missing.db"))},
          1,
          "Cannot copy '" + dir.file("missing.db") + "': No such file",
@@ -197,6 +218,7 @@ TEST(CommandLine, ExitStatusesAndMessages) {
     EXPECT_NE(runKetterly({"--help"}).out.find("--json"), std::string::npos);
     EXPECT_NE(runKetterly({"--help"}).out.find("--columns DETAIL"), std::string::npos);
     EXPECT_NE(runKetterly({"--help"}).out.find("--depth N"), std::string::npos);
+    EXPECT_NE(runKetterly({"--help"}).out.find("--scale S|fit"), std::string::npos);
     EXPECT_TRUE(runKetterly({"--version"}).out.starts_with("ketterly "));
 }
 
@@ -467,6 +489,56 @@ TEST(CommandLine, ExportWritesTheDiagramWithoutADisplayAndSaysWhyItCannot) {
     const ProcessRun missing = runKetterly({"--export", q(dir.file("out.png")), q(dir.file("missing.db"))});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.starts_with("Cannot copy")) << missing.err;
+}
+
+// The picture's size is the drawing's times the scale, rounded; fit keeps both sides within 16,384
+// pixels at no more than 2 pixels per point. The drawing here is a tall chain of tables: 2× of it
+// is taller than 16,384 pixels, 0.5× of it is not.
+TEST(CommandLine, ScaleSizesThePictures) {
+    TempDir dir;
+    const std::string db = dir.file("chain.db");
+    std::string sql = "CREATE TABLE t0(id INTEGER PRIMARY KEY);";
+    for (int i = 1; i < 40; ++i)
+        sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, up_id INTEGER REFERENCES t" +
+               std::to_string(i - 1) + "(id));";
+    test::runSql(db, sql);
+    // 4× of it decodes to more than Qt's default limit on a read image (256 MB).
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(512);
+    const auto restoreLimit = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
+    const auto exported = [&](const QString& file, const QStringList& scale) {
+        const ProcessRun run =
+            runKetterly(QStringList{"--export", q(dir.file(file.toStdString())), "--seed", "1"} + scale +
+                        QStringList{q(db)});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return QImage(q(dir.file(file.toStdString())));
+    };
+    const QImage twice = exported("twice.png", {});
+    ASSERT_FALSE(twice.isNull());
+    ASSERT_GT(twice.height(), 16384);
+    // The drawing's size in points, from the default 2×, to within a pixel's rounding.
+    const double width = twice.width() / 2.0, height = twice.height() / 2.0;
+    const struct {
+        const char* file;
+        QStringList scale;
+        double factor; // 0: fit
+    } cases[] = {{"half.png", {"--scale", "0.5"}, 0.5}, {"one.jpg", {"--scale=1"}, 1},
+                 {"odd.png", {"--scale", "0.3"}, 0.3},  {"most.jpg", {"--scale", "4"}, 4},
+                 {"fit.png", {"--scale", "fit"}, 0},    {"fit.jpeg", {"--scale=fit"}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QImage image = exported(c.file, c.scale);
+        ASSERT_FALSE(image.isNull());
+        if (c.factor > 0) {
+            EXPECT_NEAR(image.width(), width * c.factor, 1);
+            EXPECT_NEAR(image.height(), height * c.factor, 1);
+            // The resolution says the scale: 72 dots per inch for each pixel per point.
+            EXPECT_NEAR(image.dotsPerMeterX() * 0.0254, 72 * c.factor, 1);
+        } else {
+            EXPECT_EQ(image.height(), 16384);
+            EXPECT_NEAR(image.width(), width * 16384 / height, 1);
+        }
+    }
 }
 
 namespace {

@@ -1,12 +1,15 @@
 #include "export/DiagramExport.h"
 
+#include "export/BandedPng.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
 #include "layout/NodeGeometry.h"
 #include "schema/SchemaLoader.h"
 #include "support/TestDatabase.h"
+#include "support/ToolOutput.h"
 #include "ui/Palette.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -37,15 +40,38 @@ constexpr const char* shopSql =
     "CREATE TABLE warehouses(id INTEGER PRIMARY KEY, city TEXT);";
 const char* const shopTables[] = {"customers", "orders", "order_items", "warehouses"};
 
-// Runs a poppler tool and returns its standard output.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
+// The picture's pixels as tightly packed RGB bytes, the way other programs hand them out.
+QByteArray rgbBytes(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    for (int y = 0; y < rgb.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    return bytes;
+}
+
+// A PNG file read by two other decoders than Qt's: pngcheck checks every chunk, CRC and the zlib
+// stream; Pillow decodes the pixels. Returns Pillow's "WIDTH HEIGHT SHA-256 of the RGB bytes".
+QString independentlyDecoded(const QString& path) {
+    test::toolOutput("pngcheck", {"-q", path}); // quiet: prints only errors, and fails on them
+    return test::toolOutput("/usr/bin/python3",
+                            {"-c",
+                             "import sys, hashlib\n"
+                             "from PIL import Image\n"
+                             "Image.MAX_IMAGE_PIXELS = None\n"
+                             "image = Image.open(sys.argv[1])\n"
+                             "image.load()\n"
+                             "rgb = image.convert('RGB')\n"
+                             "print(rgb.width, rgb.height, hashlib.sha256(rgb.tobytes()).hexdigest())\n",
+                             path})
+        .trimmed();
+}
+
+QString fingerprint(const QImage& image) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(image.width())
+        .arg(image.height())
+        .arg(QString::fromLatin1(
+            QCryptographicHash::hash(rgbBytes(image), QCryptographicHash::Sha256).toHex()));
 }
 
 // The first value of the first quantisation table of a JPEG file: 3 at quality 90 (16 × 0.2),
@@ -95,8 +121,8 @@ TEST_F(DiagramExportTest, RasterFilesAreTwiceTheDrawingInPixelsOnTheAppearancesB
         EXPECT_EQ(reader.format(), c.format == ExportFormat::png ? "png" : "jpeg");
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), static_cast<int>(std::ceil(drawing.size().width() * 2)));
-        EXPECT_EQ(image.height(), static_cast<int>(std::ceil(drawing.size().height() * 2)));
+        EXPECT_EQ(image.width(), std::lround(drawing.size().width() * 2));
+        EXPECT_EQ(image.height(), std::lround(drawing.size().height() * 2));
         // The drawing reaches 100 points past the diagram's bounds at the bottom right.
         const QRgb corner = image.pixel(image.width() - 20, image.height() - 20);
         EXPECT_NEAR(qRed(corner), c.background, c.tolerance);
@@ -119,14 +145,14 @@ TEST_F(DiagramExportTest, APdfIsOneVectorPageOfTheDrawingsSizeAndHoldsTheNames) 
     const ExportDrawing drawing(load(), TableDetail::all, Appearance::light);
     const QString path = out("shop.pdf");
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, path));
-    const QString info = run("pdfinfo", {path});
+    const QString info = test::toolOutput("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
     const QRegularExpressionMatch page =
         QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
     ASSERT_TRUE(page.hasMatch()) << info.toStdString();
     EXPECT_NEAR(page.captured(1).toDouble(), drawing.size().width(), 1);
     EXPECT_NEAR(page.captured(2).toDouble(), drawing.size().height(), 1);
-    const QString text = run("pdftotext", {path, "-"});
+    const QString text = test::toolOutput("pdftotext", {path, "-"});
     for (const char* table : shopTables)
         EXPECT_TRUE(text.contains(table)) << table;
 }
@@ -280,7 +306,7 @@ TEST_F(DiagramExportTest, EveryTableLiesInsideThePictureHoweverLargeTheFirstLaye
     // PDF: poppler keeps only the words on the page.
     const QString pdf = out("oversized.pdf");
     ASSERT_TRUE(writeExportFile(drawing, ExportFormat::pdf, pdf));
-    const QString words = run("pdftotext", {"-bbox", pdf, "-"});
+    const QString words = test::toolOutput("pdftotext", {"-bbox", pdf, "-"});
     const QRegularExpression word("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
                                   "yMax=\"([-0-9.]+)\">([^<]*)</word>");
     for (const TableSchema& table : schema.tables) {
@@ -352,8 +378,8 @@ TEST_F(DiagramExportTest, FailedWritesSayWhyAndLeaveAnExistingFileAlone) {
         ExportFormat format;
         const char* reason;
     } tooLarge[] = {{0, 40000, ExportFormat::jpeg, "JPEG holds at most 65535 on a side"},
-                    {1e6, 1e6, ExportFormat::png, "choose PDF or SVG"},
-                    {1e6, 1e6, ExportFormat::jpeg, "choose PDF or SVG"}};
+                    {1e6, 1e6, ExportFormat::png, "choose a smaller scale, or PDF or SVG"},
+                    {1e6, 1e6, ExportFormat::jpeg, "choose a smaller scale, or PDF or SVG"}};
     const QString existing = out("kept.jpg");
     test::writeFile(existing.toStdString(), "the user's own file");
     for (const auto& c : tooLarge) {
@@ -384,5 +410,158 @@ TEST_F(DiagramExportTest, FailedWritesSayWhyAndLeaveAnExistingFileAlone) {
             EXPECT_TRUE(written.error().message.startsWith("The diagram could not be saved as"));
             EXPECT_FALSE(QFile::exists(path));
         }
+    }
+}
+
+namespace {
+
+// A picture that depends on the pixel alone, so that any band draws its rows alike: runs of rows
+// repeating the one above (filtered to nothing), flat areas, edges, and noise no filter predicts.
+QRgb patternPixel(int x, int y) {
+    // In every third group of ten rows, the rows repeat the group's first.
+    const int group = y / 10;
+    const int row = group % 3 == 0 ? group * 10 : y;
+    if ((x / 16 + row / 16) % 4 == 0)
+        return qRgb(245, 245, 245);
+    const unsigned noise = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(row) * 19349663u;
+    if ((x / 8) % 3 == 0)
+        return qRgb(noise & 0xff, (noise >> 8) & 0xff, (noise >> 16) & 0xff);
+    return qRgb((x * 3) & 0xff, (row * 5) & 0xff, (x + row) & 0xff);
+}
+
+void drawPattern(QImage& band, int top) {
+    for (int y = 0; y < band.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(band.scanLine(y));
+        for (int x = 0; x < band.width(); ++x)
+            line[x] = patternPixel(x, top + y);
+    }
+}
+
+} // namespace
+
+// Bands of any height, on any number of workers, make one PNG whose pixels are exactly those drawn:
+// read back by Qt, and by Pillow after pngcheck's checks of every chunk and of the zlib stream. The
+// file is the same byte for byte whichever worker took which band.
+TEST_F(DiagramExportTest, BandedPngFilesHoldExactlyThePixelsDrawn) {
+    const struct {
+        int width, height, bandRows, threads;
+    } cases[] = {{1, 1, 0, 0},     {5, 300, 7, 3}, {333, 200, 16, 2},
+                 {1000, 37, 0, 1}, {2, 513, 1, 4}, {4097, 90, 32, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " bands of " +
+                     std::to_string(c.bandRows) + " on " + std::to_string(c.threads));
+        QImage expected(c.width, c.height, QImage::Format_RGB32);
+        drawPattern(expected, 0);
+        BandedPngOptions options;
+        options.size = expected.size();
+        options.bandRows = c.bandRows;
+        options.threads = c.threads;
+        options.pixelsPerMetre = 5669;
+        const QString path = out("pattern.png");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const auto result = writeBandedPng(options, drawPattern, [&](const char* data, std::size_t size) {
+            return file.write(data, qint64(size)) == qint64(size);
+        });
+        file.close();
+        ASSERT_EQ(result, BandedPngResult::written);
+        QByteArray alone;
+        options.threads = 1;
+        ASSERT_EQ(writeBandedPng(options, drawPattern,
+                                 [&](const char* data, std::size_t size) {
+                                     alone.append(data, qsizetype(size));
+                                     return true;
+                                 }),
+                  BandedPngResult::written);
+        EXPECT_TRUE(alone == QByteArray::fromStdString(test::readFile(path.toStdString())));
+        const QImage read(path);
+        ASSERT_EQ(read.size(), expected.size());
+        EXPECT_EQ(read.dotsPerMeterX(), 5669);
+        EXPECT_EQ(rgbBytes(read), rgbBytes(expected));
+        EXPECT_EQ(independentlyDecoded(path), fingerprint(expected));
+    }
+
+    // A writer that gives up stops the workers: no file, no hang, whichever chunk it refused.
+    for (std::size_t allowed : {std::size_t(0), std::size_t(40), std::size_t(5000)}) {
+        std::size_t taken = 0;
+        BandedPngOptions options;
+        options.size = QSize(300, 400);
+        options.bandRows = 3;
+        options.threads = 2;
+        const auto result = writeBandedPng(options, drawPattern, [&](const char*, std::size_t size) {
+            taken += size;
+            return taken <= allowed;
+        });
+        EXPECT_EQ(result, BandedPngResult::writeFailed) << allowed;
+    }
+}
+
+// A diagram's PNG and JPEG at odd scales: the size is the drawing's times the scale, rounded, the
+// resolution says the scale, and the PNG holds the drawing as one painting of the whole picture
+// shows it.
+TEST_F(DiagramExportTest, PngAndJpegFollowTheScale) {
+    const ExportDrawing drawing(load(), TableDetail::all, Appearance::light);
+    for (double scale : {1.0, 0.5, 0.77, 3.0}) {
+        SCOPED_TRACE(scale);
+        const QString png = out("scaled.png"), jpeg = out("scaled.jpg");
+        ASSERT_TRUE(writeExportFile(drawing, ExportFormat::png, png, scale));
+        ASSERT_TRUE(writeExportFile(drawing, ExportFormat::jpeg, jpeg, scale));
+        const QSize size(std::lround(drawing.size().width() * scale),
+                         std::lround(drawing.size().height() * scale));
+        EXPECT_EQ(drawing.pixelSize(scale), size);
+        const QImage read(png);
+        ASSERT_EQ(read.size(), size);
+        EXPECT_EQ(QImage(jpeg).size(), size);
+        EXPECT_NEAR(read.dotsPerMeterX() * 0.0254, 72 * scale, 0.5);
+        EXPECT_NEAR(QImage(jpeg).dotsPerMeterX() * 0.0254, 72 * scale, 0.5);
+
+        QImage reference(size, QImage::Format_RGB32);
+        reference.fill(ui::diagramBackgroundColor(Appearance::light));
+        QPainter painter(&reference);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        drawing.paint(painter);
+        painter.end();
+        const QByteArray got = rgbBytes(read), want = rgbBytes(reference);
+        ASSERT_EQ(got.size(), want.size());
+        // The picture is drawn in bands, each with the lines cut to it, which moves their
+        // antialiasing by a step in a few pixels; nothing more.
+        int differing = 0, largest = 0;
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            const int difference = std::abs(int(uchar(got[i])) - int(uchar(want[i])));
+            differing += difference > 0;
+            largest = std::max(largest, difference);
+        }
+        EXPECT_LE(largest, 2);
+        EXPECT_LT(differing, got.size() / 2000);
+        EXPECT_EQ(independentlyDecoded(png), fingerprint(read));
+    }
+}
+
+// Fit: the largest scale up to 2 at which neither side exceeds 16,384 pixels.
+TEST_F(DiagramExportTest, FitKeepsBothSidesWithinTheCommonLimit) {
+    const DatabaseSchema schema = load();
+    const struct {
+        double x, y;    // where the first table goes
+        bool atDefault; // whether 2× fits already
+    } cases[] = {{0, 0, true}, {12000, 0, false}, {0, 30000, false}, {9000, 9000, false}, {1e6, 1e6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        DatabaseSchema moved = schema;
+        moved.tables[0].position = {c.x, c.y};
+        const ExportDrawing drawing(moved, TableDetail::all, Appearance::light);
+        const double fit = drawing.fitScale();
+        const QSize size = drawing.pixelSize(fit);
+        EXPECT_LE(std::max(size.width(), size.height()), fitExportSide);
+        if (c.atDefault) {
+            EXPECT_EQ(fit, defaultExportScale);
+        } else {
+            EXPECT_LT(fit, defaultExportScale);
+            EXPECT_EQ(std::max(size.width(), size.height()), fitExportSide);
+        }
+        EXPECT_FALSE(rasterSizeProblem(drawing, ExportFormat::png, fit));
+        EXPECT_FALSE(rasterSizeProblem(drawing, ExportFormat::jpeg, fit));
     }
 }

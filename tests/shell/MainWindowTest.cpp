@@ -10,6 +10,7 @@
 #include "shell/ExportSheetView.h"
 #include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
+#include "shell/PrintPreviewView.h"
 #include "shell/SidebarView.h"
 #include "shell/SourceIndicator.h"
 #include "shell/StatusBarView.h"
@@ -38,6 +39,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -771,6 +774,90 @@ TEST_F(MainWindowTest, TheExportSheetPreviewsAndWritesTheTextFormats) {
     EXPECT_TRUE(cut.endsWith("\n\u2026\n"));
 }
 
+TEST_F(MainWindowTest, TheExportSheetOffersScalesThatTheFormatHolds) {
+    window.show();
+    ASSERT_TRUE(open(shop()));
+    window.exportDiagram();
+    ExportSheetView* sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    using Scale = ExportSheetView::ScaleChoice;
+    const auto pixels = [&](double scale) {
+        const ExportDrawing drawing(*state.schema(), TableDetail::all, Appearance::light);
+        const QSize size = drawing.pixelSize(scale);
+        return QStringLiteral("%1 \u00d7 %2 pixels")
+            .arg(QLocale::system().toString(size.width()), QLocale::system().toString(size.height()));
+    };
+    // PNG at 2× by default, the size under the choice following it.
+    EXPECT_TRUE(sheet->scaleRow()->isVisible());
+    EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isChecked());
+    EXPECT_EQ(sheet->scaleButton(Scale::half)->text(), "\u00bd\u00d7");
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->text().startsWith("Fit 16"));
+    EXPECT_EQ(sheet->pixelSizeLabel()->text(), pixels(2));
+    sheet->scaleButton(Scale::half)->click();
+    EXPECT_EQ(sheet->exportScale(), 0.5);
+    EXPECT_EQ(sheet->pixelSizeLabel()->text(), pixels(0.5));
+    sheet->scaleButton(Scale::fit)->click(); // a small diagram fits at 2×
+    EXPECT_EQ(sheet->exportScale(), 2);
+    EXPECT_FALSE(sheet->scaleNote()->isVisible());
+    // Only pictures of pixels have a scale.
+    for (ExportFormat format : {ExportFormat::pdf, ExportFormat::svg, ExportFormat::dbml}) {
+        sheet->formatButton(format)->click();
+        EXPECT_FALSE(sheet->scaleRow()->isVisible());
+    }
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_TRUE(sheet->scaleRow()->isVisible());
+    sheet->close();
+
+    // A diagram wider than JPEG holds at 2×: the sheet chooses Fit for JPEG and says why, but
+    // offers 2× for PNG again; Save writes the picture at Fit.
+    const Point orders =
+        std::find_if(state.schema()->tables.begin(), state.schema()->tables.end(), [](const TableSchema& t) {
+            return t.id == "orders";
+        })->position;
+    state.updateTablePosition("customers", orders.x + 40000, orders.y);
+    window.exportDiagram();
+    sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isChecked());
+    EXPECT_FALSE(sheet->scaleNote()->isVisible());
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->isChecked());
+    EXPECT_FALSE(sheet->scaleButton(Scale::twice)->isEnabled());
+    EXPECT_TRUE(sheet->scaleButton(Scale::once)->isEnabled());
+    EXPECT_TRUE(sheet->scaleNote()->isVisible());
+    EXPECT_TRUE(sheet->scaleNote()->text().startsWith("At 2\u00d7, the image would be "));
+    EXPECT_TRUE(sheet->scaleNote()->text().contains("JPEG holds at most 65535 on a side"));
+    EXPECT_TRUE(sheet->scaleNote()->text().endsWith("Fit is chosen instead."));
+    EXPECT_LT(sheet->exportScale(), 2);
+    // PNG holds 2×: offered again, the note gone, Fit still chosen; back to JPEG, the note again.
+    sheet->formatButton(ExportFormat::png)->click();
+    EXPECT_TRUE(sheet->scaleButton(Scale::twice)->isEnabled());
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->isChecked());
+    EXPECT_FALSE(sheet->scaleNote()->isVisible());
+    sheet->formatButton(ExportFormat::jpeg)->click();
+    EXPECT_TRUE(sheet->scaleNote()->isVisible());
+    const QString target = QString::fromStdString(dir.file("wide.jpg"));
+    QSignalSpy finished(sheet, &ExportSheetView::writeFinished);
+    sheet->writeExportFile(target);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.last().first().toString(), "");
+    const QImage written(target);
+    EXPECT_EQ(written.width(), 16384);
+    EXPECT_LT(written.height(), 16384);
+
+    // More pixels at 2× than image programs open: the sheet opens on Fit, saying why.
+    state.updateTablePosition("customers", orders.x + 40000, orders.y + 40000);
+    window.exportDiagram();
+    sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->exportFormat(), ExportFormat::png);
+    EXPECT_TRUE(sheet->scaleButton(Scale::fit)->isChecked());
+    EXPECT_FALSE(sheet->scaleButton(Scale::twice)->isEnabled());
+    EXPECT_TRUE(sheet->scaleNote()->isVisible());
+    EXPECT_TRUE(sheet->scaleNote()->text().contains("more than image programs can open"));
+    EXPECT_TRUE(sheet->pixelSizeLabel()->text().contains(QLocale::system().toString(16384)));
+}
+
 TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     window.show();
     ASSERT_TRUE(open(shop()));
@@ -809,6 +896,62 @@ TEST_F(MainWindowTest, TheExportDrawsDraggedTablesWhereTheCanvasShowsThem) {
     const QPointF apart = at("customers") - at("orders");
     EXPECT_NEAR(apart.x(), expected.x(), 1);
     EXPECT_NEAR(apart.y(), expected.y(), 1);
+}
+
+// File › Print... (Ctrl+P) previews the diagram fitted to one page, or tiled at 100 %; the preview
+// draws what a printer would get.
+TEST_F(MainWindowTest, PrintPreviewsTheDiagramOnOnePageOrTiled) {
+    window.show();
+    QAction* item = window.printItem();
+    EXPECT_EQ(item->text(), "Print...");
+    EXPECT_EQ(item->shortcut(), QKeySequence(QKeySequence::Print));
+    EXPECT_FALSE(item->isEnabled()); // nothing to print yet
+    window.printDiagram();
+    EXPECT_EQ(window.printPreview(), nullptr);
+
+    ASSERT_TRUE(open(shop()));
+    EXPECT_TRUE(item->isEnabled());
+    // Spread the tables so that at 100 % they need more than one page.
+    state.updateTablePosition("customers", 2000, 1500);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    PrintPreviewView* preview = window.printPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->printLayout(), PrintLayout::fitToPage);
+    EXPECT_EQ(preview->printer()->pageLayout().orientation(), QPageLayout::Landscape); // wider than tall
+    QPrintPreviewWidget* pages = preview->previewWidget();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->pageCount() == 1; }, 10000));
+
+    // Tiled: as many pages as the tiling of the drawing on the preview's paper.
+    const int tiled = preview->layoutPicker()->findData(static_cast<int>(PrintLayout::tiled));
+    ASSERT_GE(tiled, 0);
+    preview->layoutPicker()->setCurrentIndex(tiled);
+    EXPECT_EQ(preview->printLayout(), PrintLayout::tiled);
+    DatabaseSchema shown = *state.schema();
+    shown.tables = state.displayedTables();
+    const PrintTiling tiling =
+        printTiling(ExportDrawing(shown, state.tableDetail(), Appearance::light), *preview->printer());
+    ASSERT_GT(tiling.tiles.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->pageCount() == int(tiling.tiles.size()); }, 10000))
+        << pages->pageCount() << " pages, " << tiling.tiles.size() << " tiles";
+    EXPECT_EQ(preview->pagesNote()->text(), QString::number(tiling.tiles.size()) + " pages");
+    preview->close();
+
+    // So far apart that 100 % would take thousands of pages: one page, fitted, and the note says so.
+    state.updateTablePosition("customers", 60000, 40000);
+    window.printDiagram();
+    preview = window.printPreview();
+    ASSERT_NE(preview, nullptr);
+    preview->setPrintLayout(PrintLayout::tiled);
+    EXPECT_EQ(preview->layoutPicker()->currentIndex(), tiled);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return preview->pagesNote()->text().contains("pages, more than 1"); }, 10000))
+        << preview->pagesNote()->text().toStdString();
+    EXPECT_EQ(preview->previewWidget()->pageCount(), 1);
+    preview->close();
 }
 
 TEST_F(MainWindowTest, EscapeClosesTheExportSheet) {
