@@ -82,6 +82,7 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     });
     connect(&marquee_, &canvas::MarqueeOverlay::changed, this, qOverload<>(&QWidget::update));
     connect(&selectionFade_, &canvas::SelectionFade::changed, this, qOverload<>(&QWidget::update));
+    connect(&presence_, &canvas::PresenceFade::changed, this, qOverload<>(&QWidget::update));
 
     liftAnimation_ = new ui::SpringAnimation(liftResponse, liftDamping, this);
     connect(liftAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -213,10 +214,15 @@ void ERDCanvasView::schemaChanged() {
             nodeCache_.clear();
     }
     picturedSchema_ = whole;
-    if (state_.showsFocus() && shown_.still && !shown_.tables.empty() && shown_.schema.lock() == whole)
-        wholeShown_ = std::move(shown_);
-    else if (wholeShown_ && wholeShown_->schema.lock() != whole)
+    Shown previous = std::move(shown_);
+    const Shown* before = &previous;
+    if (state_.showsFocus() && previous.still && !previous.tables.empty() &&
+        previous.schema.lock() == whole) {
+        wholeShown_ = std::move(previous);
+        before = &*wholeShown_;
+    } else if (wholeShown_ && wholeShown_->schema.lock() != whole) {
         wholeShown_.reset();
+    }
     shown_ = Shown();
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
@@ -231,9 +237,14 @@ void ERDCanvasView::schemaChanged() {
         return;
     }
     if (key == tableKey_ && !motion_.positions().empty()) {
-        positionsChanged(); // the same tables, laid out again: they travel to their new places
+        // The same document, other tables shown (a focus, Show All): those that come fade in, those
+        // that go fade out, and the others travel to their new places.
+        if (everShown_ && state_.schema())
+            presence_.start(before->tables, before->nodes, state_.schema()->tables);
+        positionsChanged();
         return;
     }
+    presence_.stop();
     // Another document: show it where it lies, and forget what was held on the old one.
     motion_.jumpTo(targetPositions());
     tableKey_ = key;
@@ -362,7 +373,8 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
         return match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{};
     };
     const auto opacityOf = [&](std::size_t index) {
-        return filtering && !state_.shownTableMatch(index) ? filteredOutOpacity : 1.0;
+        return (filtering && !state_.shownTableMatch(index) ? filteredOutOpacity : 1.0) *
+               presence_.presence(tables[index].id);
     };
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.
@@ -425,6 +437,18 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
             put(NodeForm::overview, overview * faded);
         painter.setOpacity(1);
     }
+    // The tables leaving the view, fading where they stood.
+    for (const auto& leaving : presence_.leaving()) {
+        if (!visible.intersects(leaving.node.adjusted(-margin, -margin, margin, margin)))
+            continue;
+        QRectF area;
+        const NodeLook look{overview < 0.5 ? NodeForm::full : NodeForm::overview, false, {}};
+        const QImage picture = nodePicture(leaving.table, leaving.node.size(), look, pictureScale, area);
+        painter.setOpacity(presence_.leavingPresence());
+        painter.drawImage(
+            QRectF((leaving.node.center() + area.topLeft()) * zoom + offset, area.size() * zoom), picture);
+    }
+    painter.setOpacity(1);
     if (overview > 0)
         paintOverviewLabels(painter, diagram, shown, shownOpacity, overview);
     painter.restore();

@@ -10,6 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/NodeMotion.h"
+#include "canvas/PresenceFade.h"
 #include "canvas/SelectionFade.h"
 #include "canvas/StillLayer.h"
 #include "canvas/Viewport.h"
@@ -70,10 +71,13 @@ class ERDCanvasView : public QWidget {
     Size targetPan() const { return viewport_.target().pan; }
     // Whether the view is travelling along its spring or tables are gliding to new places.
     bool isAnimating() const {
-        return viewport_.isMoving() || motion_.isGliding() || selectionFade_.isRunning();
+        return viewport_.isMoving() || motion_.isGliding() || selectionFade_.isRunning() ||
+               presence_.isRunning();
     }
     // The spring carrying zoom and pan, while one does.
     std::optional<ui::Spring> viewSpring() const { return viewport_.runningSpring(); }
+    // The tables coming into and leaving the view while a focus changes what is shown.
+    const canvas::PresenceFade& presence() const { return presence_; }
     double magnifyBy() const { return viewport_.magnification(); }
     const std::optional<std::string>& draggingTableId() const { return draggingTableId_; }
 
@@ -179,6 +183,7 @@ class ERDCanvasView : public QWidget {
     canvas::Viewport viewport_{state_};
     canvas::NodeMotion motion_;
     canvas::SelectionFade selectionFade_;
+    canvas::PresenceFade presence_;
     canvas::MarqueeOverlay marquee_;
     canvas::StillLayer stillLayer_;
     QSizeF viewSize_{0, 0};

@@ -527,3 +527,35 @@ TEST_F(CanvasTest, ARightClickOnATableSelectsItForItsMenu) {
     ASSERT_TRUE(state.selectedTable());
     EXPECT_EQ(state.selectedTable()->name, "orders");
 }
+
+// A focus fades out the tables it leaves out, where they stood, and Show All fades them in again,
+// while the tables that stay travel.
+TEST_F(CanvasTest, TablesLeavingAndComingWithAFocusFade) {
+    place("notes", 900, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
+    const auto pixelAt = [&](QPointF diagramPoint) {
+        const QImage image = canvas.grab().toImage();
+        return image.pixelColor((diagramPoint * canvas.effectiveZoom() + canvas.effectiveOffset()).toPoint());
+    };
+    const QColor shown = pixelAt({900, 300});
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    ASSERT_TRUE(state.focusOn("orders", 1));
+    ASSERT_TRUE(relaid.wait(10000));
+    ASSERT_TRUE(canvas.presence().isRunning());
+    ASSERT_EQ(canvas.presence().leaving().size(), 1u);
+    EXPECT_EQ(canvas.presence().leaving().front().table.name, "notes");
+    EXPECT_GT(canvas.presence().leavingPresence(), 0.5); // it has only begun
+    const QColor fading = pixelAt({900, 300});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
+    const QColor gone = pixelAt({900, 300});
+    EXPECT_NE(fading, gone);
+    EXPECT_EQ(gone.rgb(), ui::diagramBackgroundColor(Appearance::light).rgb());
+    EXPECT_TRUE(canvas.presence().leaving().empty());
+
+    state.showAll();
+    ASSERT_TRUE(canvas.presence().isRunning());
+    EXPECT_LT(canvas.presence().presence(table("notes").id), 0.5);
+    EXPECT_EQ(canvas.presence().presence(table("orders").id), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
+    EXPECT_EQ(pixelAt({900, 300}), shown);
+}
