@@ -4,6 +4,7 @@
 // event loop meanwhile: the window's benchmarks run an action, then the event loop until the
 // canvas has painted the result and its animations have ended, ticking every 2 ms.
 
+#include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "shell/MainWindow.h"
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +71,22 @@ inline Run measure(MainWindow& window, const std::function<void()>& action, std:
     action();
     loop.exec();
     return run;
+}
+
+// Opens `path` in the shown window and waits for the canvas's first fit to end, so that no
+// measurement starts in the middle of it. Returns whether the document opened.
+inline bool openAndSettle(AppState& state, MainWindow& window, const QString& path) {
+    QSignalSpy opened(&state, &AppState::openFinished);
+    QSignalSpy moved(&state, &AppState::panOffsetChanged);
+    state.openDatabase(path);
+    if (!opened.wait(600000) || !opened.first().first().toBool())
+        return false;
+    while (moved.isEmpty())
+        if (!moved.wait(10000))
+            return false;
+    while (window.canvas()->isAnimating())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
 }
 
 inline void report(const char* what, std::vector<Run> runs) {

@@ -65,9 +65,7 @@ int main(int argc, char** argv) {
     MainWindow window(state);
     window.resize(1600, 1000);
     window.show();
-    QSignalSpy opened(&state, &AppState::openFinished);
-    state.openDatabase(path);
-    if (!opened.wait(600000) || !opened.first().first().toBool()) {
+    if (!openAndSettle(state, window, path)) {
         std::fprintf(stderr, "focus_bench: the generated database did not open\n");
         return 1;
     }

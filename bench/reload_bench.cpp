@@ -38,9 +38,7 @@ int main(int argc, char** argv) {
     window.resize(1600, 1000);
     window.show();
     state.setFollowsFile(false); // the bench reloads itself, once per change
-    QSignalSpy opened(&state, &AppState::openFinished);
-    state.openDatabase(QString::fromStdString(path));
-    if (!opened.wait(600000) || !opened.first().first().toBool()) {
+    if (!openAndSettle(state, window, QString::fromStdString(path))) {
         std::fprintf(stderr, "reload_bench: the generated database did not open\n");
         return 1;
     }
