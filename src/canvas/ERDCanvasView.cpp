@@ -43,6 +43,10 @@ constexpr std::size_t mostGlidingTables = 2000;
 // While the view travels, node pictures are made at scales this many steps to a doubling apart
 // and drawn scaled: making every node anew at each frame's scale costs more than the frame has.
 constexpr double travellingScaleSteps = 4;
+// While it travels, a frame draws new node pictures for at most this long; the other nodes take the
+// nearest picture kept at another scale (up to a few doublings away), sharpening frame by frame.
+constexpr double travellingPictureBudgetMs = 5;
+constexpr double widestTravellingSteps = 3 * travellingScaleSteps;
 
 QPointF toQ(Point point) {
     return {point.x, point.y};
@@ -383,6 +387,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
     std::optional<std::size_t> lifted;
     std::vector<std::size_t> shown;
     std::vector<double> shownOpacity;
+    double newPicturesMs = 0; // spent drawing node pictures in this frame
     for (std::size_t index = 0; index < tables.size(); ++index) {
         const TableSchema& table = tables[index];
         if (liftedId_ && *liftedId_ == table.id) {
@@ -403,14 +408,23 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
         // While the view travels, a picture kept at a scale a step or two away serves; only a node
         // with none is drawn anew.
         const auto pictureOf = [&](const NodeLook& look, QRectF& area) {
-            if (pictureScale != exactScale && !keptNodePicture(table, look, pictureScale))
-                for (double step : {-1.0, 1.0, -2.0, 2.0})
-                    if (auto kept = keptNodePicture(table, look,
-                                                    pictureScale * std::exp2(step / travellingScaleSteps))) {
-                        area = nodePictureArea(node.size());
-                        return *kept;
-                    }
-            return nodePicture(table, node.size(), look, pictureScale, area);
+            const bool travelling = pictureScale != exactScale;
+            if (travelling && !keptNodePicture(table, look, pictureScale) &&
+                newPicturesMs >= travellingPictureBudgetMs)
+                for (double step = 1; step <= widestTravellingSteps; ++step)
+                    for (double direction : {-1.0, 1.0})
+                        if (auto kept = keptNodePicture(
+                                table, look,
+                                pictureScale * std::exp2(direction * step / travellingScaleSteps))) {
+                            area = nodePictureArea(node.size());
+                            return *kept;
+                        }
+            QElapsedTimer clock;
+            clock.start();
+            QImage picture = nodePicture(table, node.size(), look, pictureScale, area);
+            if (travelling)
+                newPicturesMs += clock.nsecsElapsed() / 1e6;
+            return picture;
         };
         const auto put = [&](NodeForm form, double opacity) {
             QRectF area;
