@@ -320,22 +320,11 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
         return;
     }
 
-    // The previous working copy goes with the document it belonged to; a models folder has none.
-    if (!documentDirectory_.isEmpty())
-        QDir(documentDirectory_).removeRecursively();
-    const bool isDatabase = outcome->sourceType == SourceType::database;
-    documentDirectory_ = isDatabase ? directory : QString();
-
     SharedSchema schema = std::move(outcome->schema);
-    // The whole diagram kept for the focus belonged to the old document.
-    whole_.reset();
-    shownToWhole_.clear();
-    shownInWhole_.clear();
     std::optional<TableSchema> first;
     if (!schema->tables.empty())
         first = schema->tables.front();
-    assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome->copyPath) : std::nullopt,
-           &AppState::databaseURLChanged);
+    adoptWorkingCopy(directory, *outcome);
     assign(schema_, std::move(schema), &AppState::schemaChanged);
     readNames();
     setSelectedTable(std::move(first));
@@ -355,16 +344,34 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     if (remembersArrangements_)
         restoreArrangement();
     setFollowsFile(followsFile_);
-    // The focus stays on a table of the same name; without one, every table is shown.
+    arrangeLoaded(*outcome);
+    emit openFinished(true);
+}
+
+// The previous working copy goes with the document it belonged to (a models folder has none), and
+// so does the whole diagram kept for a focus.
+void AppState::adoptWorkingCopy(const QString& directory, const LoadOutcome& outcome) {
+    if (!documentDirectory_.isEmpty())
+        QDir(documentDirectory_).removeRecursively();
+    const bool isDatabase = outcome.sourceType == SourceType::database;
+    documentDirectory_ = isDatabase ? directory : QString();
+    whole_.reset();
+    shownToWhole_.clear();
+    shownInWhole_.clear();
+    assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome.copyPath) : std::nullopt,
+           &AppState::databaseURLChanged);
+}
+
+// The focus stays on a table of the same name, else every table is shown. When the direction or
+// the detail changed while the document loaded, its layout is for the old ones: it is laid out
+// again for the current ones.
+void AppState::arrangeLoaded(const LoadOutcome& outcome) {
     if (focusTable_ && findFocusTable(schema_->tables, *focusTable_) < 0)
         clearFocus();
-    // The direction or the detail changed while the document loaded: its layout is for the old
-    // ones, so it is laid out again for the current ones.
-    const bool stale = outcome->direction != layoutDirection_ || outcome->detail != tableDetail_;
+    const bool stale = outcome.direction != layoutDirection_ || outcome.detail != tableDetail_;
     wholeRelayoutPending_ = false;
     if (stale || focusTable_)
         arrange(stale);
-    emit openFinished(true);
 }
 
 namespace {
@@ -437,11 +444,6 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
         next();
         return;
     }
-    if (!documentDirectory_.isEmpty())
-        QDir(documentDirectory_).removeRecursively();
-    const bool isDatabase = outcome->sourceType == SourceType::database;
-    documentDirectory_ = isDatabase ? directory : QString();
-
     SharedSchema schema = std::move(outcome->schema);
     const std::string summary = reloadSummary(*wholeSchema(), *schema);
     // Dragged positions stay for the tables still there; the selection when its table is.
@@ -454,24 +456,15 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
         for (const auto& table : schema->tables)
             if (table.id == selectedTable_->id)
                 selected = table;
-    whole_.reset();
-    shownToWhole_.clear();
-    shownInWhole_.clear();
     applyingReload_ = true;
-    assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome->copyPath) : std::nullopt,
-           &AppState::databaseURLChanged);
+    adoptWorkingCopy(directory, *outcome);
     assign(tablePositions_, std::move(positions), &AppState::tablePositionsChanged);
     assign(schema_, std::move(schema), &AppState::schemaChanged);
     readNames();
     setSelectedTable(std::move(selected));
     routeEdges();
     applyingReload_ = false;
-    if (focusTable_ && findFocusTable(schema_->tables, *focusTable_) < 0)
-        clearFocus();
-    const bool stale = outcome->direction != layoutDirection_ || outcome->detail != tableDetail_;
-    wholeRelayoutPending_ = false;
-    if (stale || focusTable_)
-        arrange(stale);
+    arrangeLoaded(*outcome);
     setNotice(summary);
     emit reloadFinished(true);
     next();

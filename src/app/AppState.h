@@ -257,6 +257,8 @@ class AppState : public QObject {
     template <typename Job> void runOpen(std::uint64_t generation, Job job);
     void applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOutcome>& outcome);
     void applyReload(const std::shared_ptr<LoadOutcome>& outcome);
+    void adoptWorkingCopy(const QString& directory, const LoadOutcome& outcome);
+    void arrangeLoaded(const LoadOutcome& outcome);
     void loadDocument(const QString& path, std::uint64_t generation);
     void loadDatabase(const QString& path, std::uint64_t generation);
     void loadModelsFolder(const QString& path, std::uint64_t generation);
