@@ -357,3 +357,28 @@ TEST_F(DocumentTest, ReloadsDoNotOverlap) {
     test::runSql(path, "CREATE TABLE later(id INTEGER PRIMARY KEY);");
     EXPECT_FALSE(reloaded.wait(1500));
 }
+
+// A models folder is followed too: a model added to a file, and a file added to the folder.
+TEST_F(DocumentTest, AModelsFolderIsFollowed) {
+    const std::string folder = dir.file("Planner");
+    std::filesystem::create_directory(folder);
+    test::writeFile(folder + "/Trip.swift", "@Model\nfinal class Trip {\n    var name: String\n}\n");
+    AppState state;
+    state.setFollowsFile(true);
+    QSignalSpy finished(&state, &AppState::openFinished);
+    state.openModelsFolder(QString::fromStdString(folder));
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(state.schema()->tables.size(), 1u);
+    QSignalSpy reloaded(&state, &AppState::reloadFinished);
+
+    test::writeFile(folder + "/Trip.swift",
+                    "@Model\nfinal class Trip {\n    var name: String\n    var days: Int\n}\n");
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(state.notice(), "Reloaded: 1 table changed");
+    EXPECT_EQ(state.sourceType(), SourceType::modelsFolder);
+
+    test::writeFile(folder + "/Item.swift", "@Model\nfinal class Item {\n    var trip: Trip?\n}\n");
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(state.schema()->tables.size(), 2u);
+    EXPECT_EQ(state.notice(), "Reloaded: 1 table added");
+}
