@@ -1,9 +1,10 @@
 // Renders the window with a document open into a PNG, in the light or the dark appearance, under
 // the offscreen platform: the README's pictures come from here, so they follow the program.
 // PATH `welcome` renders the welcome screen on its own instead of opening a document; a sixth
-// argument TABLE shows the data browser on that table with its first row chosen.
+// argument TABLE shows the data browser on that table with its first row chosen, and focus:TABLE
+// the diagram focused on that table (one step), with the status bar's notice of a reload.
 //
-//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE]
+//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE]
 
 #include "app/AppState.h"
 #include "data/views/DataViewerView.h"
@@ -45,7 +46,8 @@ QPalette darkPalette() {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE]\n");
+        std::fprintf(stderr,
+                     "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -81,7 +83,17 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "screenshot: could not open %s\n", argv[2]);
         return 1;
     }
-    if (argc > 5) {
+    const std::string focusPrefix = "focus:";
+    if (argc > 5 && std::string(argv[5]).starts_with(focusPrefix)) {
+        QSignalSpy reloaded(&state, &ketterly::AppState::reloadFinished);
+        state.reload();
+        QSignalSpy relaid(&state, &ketterly::AppState::relayoutFinished);
+        if (!reloaded.wait(30000) || !state.focusOn(std::string(argv[5]).substr(focusPrefix.size()), 1) ||
+            !relaid.wait(30000)) {
+            std::fprintf(stderr, "screenshot: could not focus on %s\n", argv[5]);
+            return 1;
+        }
+    } else if (argc > 5) {
         for (const auto& table : state.schema()->tables)
             if (table.name == argv[5])
                 state.setSelectedTable(table);
