@@ -46,8 +46,9 @@ QPalette darkPalette() {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE]\n");
+        std::fprintf(
+            stderr,
+            "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
