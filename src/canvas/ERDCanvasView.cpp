@@ -294,76 +294,43 @@ void ERDCanvasView::paintEvent(QPaintEvent*) {
     if (frame_.size() != pixels)
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     frame_.setDevicePixelRatio(ratio);
-    // What the frame shows is worked out here, once; the bands below only read it.
-    const Shown& diagram = shown();
-    if (!draggingTableId_)
-        stillLayer_.invalidate();
     // The edges and the grid are thousands of long thin shapes. Qt's raster engine hands every
     // large fill to the global thread pool and waits for it, unless it runs on a pool thread
-    // itself; with that hand-over per shape a frame took hundreds of milliseconds. So the frame is
-    // drawn on pool threads: in two horizontal bands at once when two are free, no table is
-    // dragged (the kept still picture is one) and a band's edge falls on a whole point.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int step = static_cast<int>(std::lround(ratio));
-    const bool banded =
-        paintsInBands_ && !draggingTableId_ && std::abs(ratio - step) < 1e-9 && pixels.height() >= 4 * step &&
-        pool->maxThreadCount() - pool->activeThreadCount() >= 2 && !pool->contains(QThread::currentThread());
-    const int split = banded ? pixels.height() / 2 / step * step : pixels.height();
-    uchar* const bits = frame_.bits(); // detached here, once, not by the bands at once
-    std::vector<std::function<void()>> jobs;
-    for (const auto& [top, rows] : {std::pair{0, split}, std::pair{split, pixels.height() - split}}) {
-        if (rows <= 0)
-            continue;
-        jobs.push_back([this, &diagram, bits, top = top, rows = rows, ratio] {
-            QImage band(bits + static_cast<qsizetype>(top) * frame_.bytesPerLine(), frame_.width(), rows,
-                        frame_.bytesPerLine(), frame_.format());
-            band.setDevicePixelRatio(ratio);
-            QPainter painter(&band);
-            paintFrame(painter, band, diagram, top / ratio);
-        });
-    }
-    runOnPoolThreads(jobs);
+    // itself; with that hand-over per shape a frame took hundreds of milliseconds. Drawn on one
+    // pool thread, the frame takes a few.
+    runOnPoolThread([this] {
+        QPainter painter(&frame_);
+        paintFrame(painter);
+    });
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame_);
 }
 
-void ERDCanvasView::runOnPoolThreads(const std::vector<std::function<void()>>& jobs) {
+void ERDCanvasView::runOnPoolThread(const std::function<void()>& job) {
     QThreadPool* pool = QThreadPool::globalInstance();
     QSemaphore done;
-    int started = 0;
-    for (const auto& job : jobs) {
-        const bool onPool = !pool->contains(QThread::currentThread()) && pool->tryStart([&job, &done] {
-            job();
-            done.release();
-        });
-        if (onPool)
-            ++started;
-        else
-            job(); // every pool thread is busy: draw here rather than wait for one
+    const bool started = !pool->contains(QThread::currentThread()) && pool->tryStart([&] {
+        job();
+        done.release();
+    });
+    if (!started) {
+        job(); // every pool thread is busy: draw here rather than wait for one
+        return;
     }
-    done.acquire(started);
+    done.acquire();
 }
 
-void ERDCanvasView::paintFrame(QPainter& painter, QImage& band, const Shown& diagram, double top) {
+void ERDCanvasView::paintFrame(QPainter& painter) {
     const auto& schema = state_.schema();
     const double zoom = viewport_.zoom();
     const QPointF offset = viewport_.offset();
+    const Shown& diagram = shown();
     const std::vector<RoutedEdge>& edges = diagram.edges;
     const QRectF visible = viewport_.visibleArea(QSizeF(size()));
 
-    // The background and the edges in the band's own coordinates, the rest in the widget's.
-    const QSizeF bandSize = QSizeF(band.size()) / band.devicePixelRatio();
-    const canvas::StillLayer::View still{
-        QRect(QPoint(0, 0), bandSize.toSize()), zoom, offset - QPointF(0, top),
-        QRectF(visible.left(), visible.top() + top / zoom, bandSize.width() / zoom, bandSize.height() / zoom),
-        appearance_};
     const auto& selected = state_.selectedTable();
-    if (draggingTableId_)
-        stillLayer_.paint(painter, band, still, edges, selected, draggingTableId_);
-    else
-        canvas::StillLayer::paintStill(painter, band, still, edges, selected, std::nullopt);
-    painter.translate(0, -top);
-    const QTransform widget = painter.transform(); // widget points on this band's pixels
+    stillLayer_.paint(painter, frame_, {rect(), zoom, offset, visible, appearance_}, edges, selected,
+                      draggingTableId_);
 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
@@ -377,14 +344,13 @@ void ERDCanvasView::paintFrame(QPainter& painter, QImage& band, const Shown& dia
         canvas::paintEdges(painter, live, selected, appearance_, visible);
     }
     if (schema)
-        paintNodes(painter, diagram, visible, widget);
+        paintNodes(painter, diagram, visible);
     painter.restore();
     if (marquee_.isShown())
         marquee_.paint(painter, rect(), appearance_);
 }
 
-void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible,
-                               const QTransform& widget) {
+void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible) {
     const std::vector<TableSchema>& tables = diagram.tables;
     const auto& selected = state_.selectedTable();
     const std::optional<std::string> selectedId =
@@ -417,7 +383,7 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
     // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
     // picture scaled costs several times more than copying it.
     painter.save();
-    painter.setTransform(widget);
+    painter.resetTransform();
     std::optional<std::size_t> lifted;
     std::vector<std::size_t> shown;
     std::vector<double> shownOpacity;
@@ -559,9 +525,7 @@ QString ERDCanvasView::nodePictureKey(const TableSchema& table, const NodeLook& 
 
 std::optional<QImage> ERDCanvasView::keptNodePicture(const TableSchema& table, const NodeLook& look,
                                                      double scale) const {
-    const QString key = nodePictureKey(table, look, scale);
-    const std::lock_guard lock(nodeCacheLock_);
-    if (const QImage* cached = nodeCache_.object(key))
+    if (const QImage* cached = nodeCache_.object(nodePictureKey(table, look, scale)))
         return *cached;
     return std::nullopt;
 }
@@ -571,8 +535,8 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const N
     const TableDetail detail = state_.tableDetail();
     area = nodePictureArea(size);
     const QString key = nodePictureKey(table, look, scale);
-    if (auto kept = keptNodePicture(table, look, scale))
-        return *kept;
+    if (const QImage* cached = nodeCache_.object(key))
+        return *cached;
     const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
                        static_cast<int>(std::ceil(area.height() * scale)));
     auto* picture = new QImage(pixels.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
@@ -593,7 +557,6 @@ QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const N
     picture->setDevicePixelRatio(devicePixelRatioF());
     const QImage result = *picture;
     const int kilobytes = std::max(1, pixels.width() * pixels.height() * 4 / 1024);
-    const std::lock_guard lock(nodeCacheLock_); // the frame's bands draw at once
     nodeCache_.insert(key, picture, kilobytes);
     return result;
 }

@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,8 +76,6 @@ class ERDCanvasView : public QWidget {
     }
     // The spring carrying zoom and pan, while one does.
     std::optional<ui::Spring> viewSpring() const { return viewport_.runningSpring(); }
-    // Whether frames may be painted in two bands at once (on by default; a test compares both ways).
-    void setPaintsInBands(bool paints) { paintsInBands_ = paints; }
     // The tables coming into and leaving the view while a focus changes what is shown.
     const canvas::PresenceFade& presence() const { return presence_; }
     double magnifyBy() const { return viewport_.magnification(); }
@@ -164,11 +161,9 @@ class ERDCanvasView : public QWidget {
     Rect targetBounds() const;
     QSizeF currentViewSize() const;
     std::optional<std::size_t> tableAt(QPointF viewPoint) const;
-    // Paints the frame's band that starts `top` points down, into `band`.
-    void paintFrame(QPainter& painter, QImage& band, const Shown& diagram, double top);
-    static void runOnPoolThreads(const std::vector<std::function<void()>>& jobs);
-    // `widget` maps widget points onto the pixels painted.
-    void paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible, const QTransform& widget);
+    void paintFrame(QPainter& painter);
+    static void runOnPoolThread(const std::function<void()>& job);
+    void paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible);
     void paintOverviewLabels(QPainter& painter, const Shown& diagram, const std::vector<std::size_t>& tables,
                              const std::vector<double>& opacities, double opacity);
     // The node's picture at `scale` (device pixels per point), drawn once and kept; `area` is what it
@@ -212,8 +207,6 @@ class ERDCanvasView : public QWidget {
     // Node bodies drawn once per table, selection, appearance and scale; and the frame they are
     // put together in.
     QCache<QString, QImage> nodeCache_;
-    bool paintsInBands_ = true;
-    mutable std::mutex nodeCacheLock_; // taken while painting: the bands of a frame share the cache
     std::uint64_t shownGeneration_ = 0;
     mutable Shown shown_;
     QImage frame_;

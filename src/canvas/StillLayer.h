@@ -39,11 +39,6 @@ class StillLayer {
                const std::optional<TableSchema>& selected, const std::optional<std::string>& dragged);
     // The tables, their places or the appearance changed: the kept picture is out of date.
     void invalidate();
-    // Paints what `paint` does, without keeping a picture: safe on several threads at once, each
-    // into its own band of the frame.
-    static void paintStill(QPainter& painter, QImage& image, const View& view,
-                           const std::vector<RoutedEdge>& edges, const std::optional<TableSchema>& selected,
-                           const std::optional<std::string>& dragged);
 
     // An edge from or to the table, which moves with it.
     static bool isAttached(const RoutedEdge& edge, const std::string& tableId);
@@ -60,6 +55,9 @@ class StillLayer {
         bool operator==(const Key&) const = default;
     };
 
+    static void paintStill(QPainter& painter, QImage& image, const View& view,
+                           const std::vector<RoutedEdge>& edges, const std::optional<TableSchema>& selected,
+                           const std::optional<std::string>& dragged);
     static void paintBackground(QPainter& painter, QImage& image, const View& view);
 
     Key key_;

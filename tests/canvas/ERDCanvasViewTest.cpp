@@ -559,19 +559,3 @@ TEST_F(CanvasTest, TablesLeavingAndComingWithAFocusFade) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
     EXPECT_EQ(pixelAt({900, 300}), shown);
 }
-
-// A frame painted in two bands at once is the frame painted whole, pixel for pixel: grid, edges,
-// nodes and their pictures, labels, the selection, across the line between the bands.
-TEST_F(CanvasTest, AFramePaintedInBandsIsTheFramePaintedWhole) {
-    place("customers", 300, 330); // across the middle of the 660-point canvas
-    place("orders", 700, 120);
-    place("notes", 900, 560);
-    state.setSelectedTable(table("orders"));
-    for (const double zoom : {1.0, 0.55, 0.3}) {
-        state.setZoomLevel(zoom);
-        canvas.setPaintsInBands(false);
-        const QImage whole = canvas.grab().toImage();
-        canvas.setPaintsInBands(true);
-        EXPECT_EQ(canvas.grab().toImage(), whole) << zoom;
-    }
-}
