@@ -24,7 +24,14 @@ struct AppState::LoadOutcome {
     std::string sourcePath;                                   // what was opened
     std::string copyPath;
     SharedSchema schema;
+    std::vector<RoutedEdge> edges; // routed on the worker too, in `direction` for `detail`
     std::string errorDescription;
+
+    void adopt(DatabaseSchema loaded) {
+        edges =
+            ketterly::routeEdges(loaded.relationships, loaded.tables, direction, detail, edgeCornerRadius);
+        schema = std::make_shared<const DatabaseSchema>(std::move(loaded));
+    }
 };
 
 // The whole diagram as the user left it when a focus replaced it.
@@ -262,7 +269,7 @@ void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
         outcome->copyPath = copy.value();
         auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema();
         if (schema)
-            outcome->schema = std::make_shared<const DatabaseSchema>(std::move(schema).value());
+            outcome->adopt(std::move(schema).value());
         else
             outcome->errorDescription = schema.error().description();
         return outcome;
@@ -293,7 +300,7 @@ void AppState::loadModelsFolder(const QString& path, std::uint64_t generation) {
         auto schema = SwiftModelParser().parseModelsFolder(folder, direction, detail, layerSeparation,
                                                            nodeSeparation, random);
         if (schema)
-            outcome->schema = std::make_shared<const DatabaseSchema>(std::move(schema).value());
+            outcome->adopt(std::move(schema).value());
         else
             outcome->errorDescription = schema.error().description();
         return outcome;
@@ -334,7 +341,7 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     setViewMode(ViewMode::erd);
     setZoomLevel(1.0);
     setPanOffset({});
-    routeEdges();
+    showLoadedEdges(*outcome);
     documentPath_ = QFile::decodeName(QByteArray::fromStdString(outcome->sourcePath));
     setNotice(std::nullopt);
     if (!savedViews_.empty()) {
@@ -462,7 +469,7 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
     assign(schema_, std::move(schema), &AppState::schemaChanged);
     readNames();
     setSelectedTable(std::move(selected));
-    routeEdges();
+    showLoadedEdges(*outcome);
     applyingReload_ = false;
     arrangeLoaded(*outcome);
     setNotice(summary);
@@ -577,6 +584,14 @@ void AppState::deleteView(std::size_t index) {
     savedViews_.erase(savedViews_.begin() + static_cast<std::ptrdiff_t>(index));
     emit savedViewsChanged();
     rememberArrangement();
+}
+
+// The edges the worker routed, unless the direction or the detail changed meanwhile.
+void AppState::showLoadedEdges(LoadOutcome& outcome) {
+    if (outcome.direction != layoutDirection_ || outcome.detail != tableDetail_)
+        routeEdges();
+    else
+        assign(routedEdges_, std::move(outcome.edges), &AppState::routedEdgesChanged);
 }
 
 void AppState::routeEdges() {

@@ -259,6 +259,7 @@ class AppState : public QObject {
     void applyReload(const std::shared_ptr<LoadOutcome>& outcome);
     void adoptWorkingCopy(const QString& directory, const LoadOutcome& outcome);
     void arrangeLoaded(const LoadOutcome& outcome);
+    void showLoadedEdges(LoadOutcome& outcome);
     void loadDocument(const QString& path, std::uint64_t generation);
     void loadDatabase(const QString& path, std::uint64_t generation);
     void loadModelsFolder(const QString& path, std::uint64_t generation);
