@@ -31,14 +31,7 @@ class AppStateTest : public ::testing::Test {
         EXPECT_FALSE(state.isLoading());
         return !finished.isEmpty() && finished.first().first().toBool();
     }
-    std::string shop() {
-        const std::string path = dir.file("shop.db");
-        test::runSql(path,
-                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));"
-                     "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
-                     "CREATE TABLE products(id INTEGER PRIMARY KEY);");
-        return path;
-    }
+    std::string shop() { return test::writeShop(dir); }
     TempDir dir;
     AppState state;
 };

@@ -73,14 +73,7 @@ class DocumentTest : public ::testing::Test {
         }
         return true;
     }
-    std::string shop(const std::string& name = "shop.db") {
-        const std::string path = dir.file(name);
-        test::runSql(path,
-                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));"
-                     "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
-                     "CREATE TABLE products(id INTEGER PRIMARY KEY);");
-        return path;
-    }
+    std::string shop() { return test::writeShop(dir); }
     TempDir dir;
 };
 

@@ -48,4 +48,12 @@ bool fileExists(const std::string& path) {
     return std::filesystem::exists(path, ignored);
 }
 
+std::string writeShop(const TempDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    runSql(path, "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));"
+                 "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                 "CREATE TABLE products(id INTEGER PRIMARY KEY);");
+    return path;
+}
+
 } // namespace ketterly::test

@@ -22,6 +22,9 @@ class TempDir {
 // Creates (or extends) the database at `path` by running `sql`; fails the test on error.
 void runSql(const std::string& path, const std::string& sql);
 
+// A small shop at `dir/name`: orders refers to customers, products stands alone. Returns its path.
+std::string writeShop(const TempDir& dir, const std::string& name = "shop.db");
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
