@@ -287,8 +287,11 @@ TEST_F(DocumentTest, TheWindowFollowsAnotherProcessWritingTheDatabase) {
         writer.run("CREATE TABLE invoices(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));"
                    "INSERT INTO customers(name) VALUES ('Anita');"),
         "ok");
-    ASSERT_TRUE(reloaded.wait(10000));
-    EXPECT_TRUE(reloaded.first().first().toBool());
+    // The writer's opening may be followed on its own first when the machine is slow: wait for the
+    // version with the new table.
+    while (state.schema()->tables.size() < 4)
+        ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_TRUE(reloaded.last().first().toBool());
     EXPECT_EQ(state.schema()->tables.size(), 4u);
     EXPECT_EQ(state.notice(), "Reloaded: 1 table added");
     EXPECT_EQ(state.selectedTable()->name, "customers");
