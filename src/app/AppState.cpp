@@ -386,23 +386,11 @@ namespace {
 // "Reloaded: 2 tables added, 1 changed, 1 removed": tables by id, a table changed when anything but
 // its place differs.
 std::string reloadSummary(const DatabaseSchema& before, const DatabaseSchema& after) {
-    std::map<std::string, const TableSchema*> old;
-    for (const auto& table : before.tables)
-        old.emplace(table.id, &table);
-    int added = 0, changed = 0;
-    for (const auto& table : after.tables) {
-        const auto found = old.find(table.id);
-        if (found == old.end()) {
-            ++added;
-            continue;
-        }
-        if (!sameDefinition(*found->second, table))
-            ++changed;
-        old.erase(found);
-    }
-    const int removed = static_cast<int>(old.size());
+    const TableChanges changes = tableChanges(before, after);
+    const std::size_t added = changes.added.size(), changed = changes.changed.size(),
+                      removed = changes.removed.size();
     std::vector<std::string> parts;
-    const auto count = [](int n, const char* what) {
+    const auto count = [](std::size_t n, const char* what) {
         return std::to_string(n) + (n == 1 ? " table " : " tables ") + what;
     };
     if (added)
@@ -638,7 +626,7 @@ void AppState::showAll() {
         return;
     clearFocus();
     // A focus still being laid out no longer applies; a relayout of the whole diagram still does.
-    ++relayoutGeneration_;
+    ++*relayoutGeneration_;
     if (wholeRelayoutPending_)
         arrange(true);
     rememberArrangement();
@@ -672,7 +660,7 @@ void AppState::restoreWhole() {
 void AppState::arrange(bool relayWhole) {
     relayWhole = relayWhole || wholeRelayoutPending_;
     wholeRelayoutPending_ = relayWhole;
-    const std::uint64_t generation = ++relayoutGeneration_, openGeneration = openGeneration_;
+    const std::uint64_t generation = ++*relayoutGeneration_, openGeneration = openGeneration_;
     const LayoutConfiguration configuration{layoutDirection_, layerSeparation, nodeSeparation,
                                             edgeCornerRadius, tableDetail_};
     const std::optional<std::uint64_t> seed = layoutSeed_;
@@ -680,13 +668,16 @@ void AppState::arrange(bool relayWhole) {
     const int depth = focusDepth_;
     QPointer<AppState> self(this);
     worker_->run(
-        [whole = wholeSchema(), relayWhole, configuration, seed, focus, depth, generation, openGeneration] {
+        [whole = wholeSchema(), relayWhole, configuration, seed, focus, depth, generation, openGeneration,
+         latest = relayoutGeneration_] {
             const auto randomSource = [&] {
                 return seed ? LayoutRandom(*seed) : LayoutRandom::fromEntropy();
             };
             auto arranged = std::make_shared<Arrangement>();
             arranged->generation = generation;
             arranged->openGeneration = openGeneration;
+            if (generation != latest->load())
+                return arranged; // a later one is queued: this one would not be shown
             if (relayWhole) {
                 LayoutRandom random = randomSource();
                 auto tables =
@@ -728,7 +719,8 @@ void AppState::arrange(bool relayWhole) {
 }
 
 void AppState::applyArrangement(Arrangement& arranged) {
-    if (!schema_ || arranged.generation != relayoutGeneration_ || arranged.openGeneration != openGeneration_)
+    if (!schema_ || arranged.generation != relayoutGeneration_->load() ||
+        arranged.openGeneration != openGeneration_)
         return;
     wholeRelayoutPending_ = false;
     SharedSchema relaid = std::move(arranged.whole);

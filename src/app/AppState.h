@@ -19,6 +19,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -320,7 +321,10 @@ class AppState : public QObject {
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;
-    std::uint64_t relayoutGeneration_ = 0;
+    // The last arrangement asked for; the worker reads it too, and skips one superseded before it
+    // began (a saved view changing direction and detail asks for several at once).
+    std::shared_ptr<std::atomic<std::uint64_t>> relayoutGeneration_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     QString documentDirectory_;                    // holds the working copy of the document shown
     std::unique_ptr<sqlite::SerialWorker> worker_; // last member: joined before the rest goes
 };

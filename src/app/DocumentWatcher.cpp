@@ -29,20 +29,25 @@ void DocumentWatcher::watch(const QString& path, bool isFolder) {
     last_ = stamps();
 }
 
-std::vector<DocumentWatcher::Stamp> DocumentWatcher::stamps() const {
-    std::vector<Stamp> result;
-    if (path_.isEmpty())
-        return result;
+// The document's own files: the database and its -wal, or the folder and its Swift files.
+QStringList DocumentWatcher::documentFiles() const {
     QStringList files;
+    if (path_.isEmpty())
+        return files;
+    files << path_;
     if (isFolder_) {
-        files << path_;
         for (const QString& name :
              QDir(path_).entryList({QStringLiteral("*.swift")}, QDir::Files, QDir::Name))
             files << QDir(path_).filePath(name);
     } else {
-        files << path_ << path_ + QStringLiteral("-wal");
+        files << path_ + QStringLiteral("-wal");
     }
-    for (const QString& file : files) {
+    return files;
+}
+
+std::vector<DocumentWatcher::Stamp> DocumentWatcher::stamps() const {
+    std::vector<Stamp> result;
+    for (const QString& file : documentFiles()) {
         const QFileInfo info(file);
         Stamp stamp{file, info.exists(), 0, 0};
         if (stamp.exists && !info.isDir()) {
@@ -58,14 +63,9 @@ std::vector<DocumentWatcher::Stamp> DocumentWatcher::stamps() const {
 void DocumentWatcher::rewatch() {
     if (path_.isEmpty())
         return;
-    QStringList wanted;
-    if (isFolder_) {
-        wanted << path_;
-        for (const QString& name : QDir(path_).entryList({QStringLiteral("*.swift")}, QDir::Files))
-            wanted << QDir(path_).filePath(name);
-    } else {
-        wanted << QFileInfo(path_).absolutePath() << path_ << path_ + QStringLiteral("-wal");
-    }
+    QStringList wanted = documentFiles();
+    if (!isFolder_)
+        wanted << QFileInfo(path_).absolutePath(); // where a -wal appears, or the file comes back
     const QStringList watched = watcher_.files() + watcher_.directories();
     for (const QString& path : wanted)
         if (!watched.contains(path) && QFileInfo::exists(path))

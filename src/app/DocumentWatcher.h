@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <vector>
 
@@ -38,6 +39,7 @@ class DocumentWatcher : public QObject {
         qint64 modified = 0;
         bool operator==(const Stamp&) const = default;
     };
+    QStringList documentFiles() const;
     std::vector<Stamp> stamps() const;
     void rewatch();
     void noticed();

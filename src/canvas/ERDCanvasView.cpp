@@ -209,9 +209,10 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
 
 void ERDCanvasView::schemaChanged() {
     const auto& whole = state_.wholeSchema();
+    const bool sameWhole = picturedSchema_ == whole;
     // A focus and Show All show the same document's tables: their pictures still hold; so do those
     // of the tables a reload left as they were.
-    if (picturedSchema_ != whole) {
+    if (!sameWhole) {
         if (state_.isReloading() && picturedSchema_ && whole)
             forgetChangedPictures(*picturedSchema_, *whole);
         else
@@ -231,11 +232,10 @@ void ERDCanvasView::schemaChanged() {
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
     // travel to their new places while the others appear or go.
-    const std::string key = tableKeyOf(state_.wholeSchema().get());
+    const std::string key = sameWhole ? tableKey_ : tableKeyOf(whole.get());
     // A reload is the same document's new version: the view stays where the user left it.
     if (state_.isReloading() && !motion_.positions().empty()) {
         tableKey_ = key;
-        tablesMoved();
         motion_.jumpTo(targetPositions()); // no glide: a file that changes often would keep it moving
         update();
         return;
@@ -263,14 +263,11 @@ void ERDCanvasView::schemaChanged() {
 }
 
 void ERDCanvasView::forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after) {
-    std::map<std::string, const TableSchema*> now;
-    for (const auto& table : after.tables)
-        now.emplace(table.id, &table);
+    const TableChanges changes = tableChanges(before, after);
     std::set<QString> changed;
-    for (const auto& table : before.tables)
-        if (const auto found = now.find(table.id);
-            found == now.end() || !sameDefinition(table, *found->second))
-            changed.insert(QString::fromStdString(table.id));
+    for (const auto* ids : {&changes.changed, &changes.removed})
+        for (const auto& id : *ids)
+            changed.insert(QString::fromStdString(id));
     if (changed.empty())
         return;
     // A picture's key starts with its table's id and a line break.

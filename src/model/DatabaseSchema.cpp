@@ -5,14 +5,34 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 namespace ketterly {
 
-bool sameDefinition(const TableSchema& a, const TableSchema& b) {
-    return a.id == b.id && a.name == b.name && a.columns == b.columns &&
-           a.primaryKeyColumns == b.primaryKeyColumns && a.foreignKeys == b.foreignKeys &&
-           a.indexes == b.indexes && a.color == b.color;
+TableChanges tableChanges(const DatabaseSchema& before, const DatabaseSchema& after) {
+    const auto sameDefinition = [](const TableSchema& a, const TableSchema& b) {
+        return a.name == b.name && a.columns == b.columns && a.primaryKeyColumns == b.primaryKeyColumns &&
+               a.foreignKeys == b.foreignKeys && a.indexes == b.indexes && a.color == b.color;
+    };
+    std::unordered_map<std::string_view, const TableSchema*> earlier;
+    for (const auto& table : before.tables)
+        earlier.emplace(table.id, &table);
+    TableChanges changes;
+    for (const auto& table : after.tables) {
+        const auto found = earlier.find(table.id);
+        if (found == earlier.end()) {
+            changes.added.push_back(table.id);
+            continue;
+        }
+        if (!sameDefinition(*found->second, table))
+            changes.changed.push_back(table.id);
+        earlier.erase(found);
+    }
+    for (const auto& table : before.tables)
+        if (earlier.count(table.id))
+            changes.removed.push_back(table.id);
+    return changes;
 }
 
 std::string foreignKeyId(std::string_view fromTable, std::string_view fromColumn, std::string_view toTable,

@@ -88,8 +88,12 @@ struct DatabaseSchema {
     auto operator<=>(const DatabaseSchema&) const = default;
 };
 
-// Whether two tables are the same but for where they are placed.
-bool sameDefinition(const TableSchema& a, const TableSchema& b);
+// How the tables of one version of a schema differ from an earlier one's, by table id: added and
+// changed (anything but the place differs) in `after`'s order, removed in `before`'s.
+struct TableChanges {
+    std::vector<std::string> added, changed, removed;
+};
+TableChanges tableChanges(const DatabaseSchema& before, const DatabaseSchema& after);
 
 // The id of a relationship: fromTable.fromColumn->toTable.toColumn.
 std::string foreignKeyId(std::string_view fromTable, std::string_view fromColumn, std::string_view toTable,
