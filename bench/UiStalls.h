@@ -45,8 +45,8 @@ struct Run {
     double longestStallMs = 0;
 };
 
-// Runs `action` and turns the event loop until the canvas paints with `ready` holding, and on until
-// its animations (the fit, gliding nodes) end: the stalls count over all of it.
+// Runs `action` and turns the event loop until the canvas shows a frame painted with `ready`
+// holding, and on until its animations (the fit, gliding nodes) end: the stalls count over all of it.
 inline Run measure(MainWindow& window, const std::function<void()>& action, std::function<bool()> ready) {
     while (window.canvas()->isAnimating())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -59,7 +59,8 @@ inline Run measure(MainWindow& window, const std::function<void()>& action, std:
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         run.longestStallMs = std::max(run.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
-        if (watcher.painted && run.paintMs == 0)
+        // A big diagram's frame is painted ahead: until it is shown, the canvas shows the last one.
+        if (watcher.painted && !window.canvas()->isFramePending() && run.paintMs == 0)
             run.paintMs = clock.nsecsElapsed() / 1e6;
         if (watcher.painted && !window.canvas()->isAnimating())
             loop.quit();

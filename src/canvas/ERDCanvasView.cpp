@@ -35,28 +35,13 @@ constexpr int firstFitDelayMs = 100;
 constexpr int tablesChangedFitDelayMs = 150;
 constexpr double wheelZoomBase = 1.0015;      // per eighth of a degree: a notch zooms by about 20%
 constexpr double wheelPanPerDegree = 4.0 / 3; // a notch of 15 degrees pans 20 points
-constexpr int nodeCacheKilobytes = 96 * 1024;
-constexpr double filteredOutOpacity = 0.25; // a table the filter leaves out
+constexpr double filteredOutOpacity = 0.25;   // a table the filter leaves out
 // Beyond this many tables the nodes jump to new places instead of gliding: each frame of a glide
 // routes every edge again, which takes longer than a frame.
 constexpr std::size_t mostGlidingTables = 2000;
-// While the view travels, node pictures are made at scales this many steps to a doubling apart
-// and drawn scaled: making every node anew at each frame's scale costs more than the frame has.
-constexpr double travellingScaleSteps = 4;
-// While it travels, a frame draws new node pictures for at most this long; the other nodes take the
-// nearest picture kept at another scale (up to a few doublings away), sharpening frame by frame.
-constexpr double travellingPictureBudgetMs = 5;
-constexpr double widestTravellingSteps = 3 * travellingScaleSteps;
 
 QPointF toQ(Point point) {
     return {point.x, point.y};
-}
-
-// What a node's picture covers around the node's centre: the node and its shadow.
-QRectF nodePictureArea(QSizeF size) {
-    const double margin = canvas::tableNodeShadowMargin();
-    return QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height())
-        .adjusted(-margin, -margin, margin, margin);
 }
 
 std::string tableKeyOf(const DatabaseSchema* schema) {
@@ -78,7 +63,6 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
     appearance_ = ui::appearanceOf(palette());
-    nodeCache_.setMaxCost(nodeCacheKilobytes);
 
     connect(&motion_, &canvas::NodeMotion::moved, this, [this] {
         tablesMoved();
@@ -117,7 +101,7 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     connect(&state_, &AppState::tablePositionsChanged, this, &ERDCanvasView::positionsChanged);
     // Nodes of another size: every kept picture is out of date.
     connect(&state_, &AppState::tableDetailChanged, this, [this] {
-        nodeCache_.clear();
+        pictures_->clear();
         tablesMoved();
         update();
     });
@@ -132,7 +116,9 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
     schemaChanged();
 }
 
-ERDCanvasView::~ERDCanvasView() = default;
+ERDCanvasView::~ERDCanvasView() {
+    dropFrameAhead(); // the worker paints for this canvas until it is done
+}
 
 std::map<std::string, Point> ERDCanvasView::targetPositions() const {
     std::map<std::string, Point> targets;
@@ -156,10 +142,10 @@ void ERDCanvasView::tablesMoved() {
 const ERDCanvasView::Shown& ERDCanvasView::shown() const {
     const double zoom = effectiveZoom();
     const bool sameDrag =
-        shown_.dragging == draggingTableId_ &&
-        (!draggingTableId_ || (shown_.dragOffset == liveDragOffset_ && shown_.zoom == zoom));
-    if (shown_.generation == shownGeneration_ && sameDrag)
-        return shown_;
+        shown_->dragging == draggingTableId_ &&
+        (!draggingTableId_ || (shown_->dragOffset == liveDragOffset_ && shown_->zoom == zoom));
+    if (shown_->generation == shownGeneration_ && sameDrag)
+        return *shown_;
     const auto& schema = state_.schema();
     const auto& places = motion_.positions();
     const auto placed = [&](TableSchema& table) {
@@ -172,39 +158,44 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         }
     };
     const TableDetail detail = state_.tableDetail();
-    const auto nodeOf = [&](std::size_t i) {
-        return canvas::tableNodeRect(shown_.tables[i], detail, toQ(shown_.tables[i].position));
+    const auto nodeOf = [&](const Shown& diagram, std::size_t i) {
+        return canvas::tableNodeRect(diagram.tables[i], detail, toQ(diagram.tables[i].position));
     };
-    if (shown_.generation == shownGeneration_ && shown_.dragging == draggingTableId_ && shown_.draggedIndex) {
-        placed(shown_.tables[*shown_.draggedIndex]); // one drag step: only that table moved
-        shown_.nodes[*shown_.draggedIndex] = nodeOf(*shown_.draggedIndex);
+    if (shown_->generation == shownGeneration_ && shown_->dragging == draggingTableId_ &&
+        shown_->draggedIndex) {
+        // One drag step: only that table moved. Frames are painted on the UI thread during a drag,
+        // so none painted ahead still reads the diagram changed in place.
+        dropFrameAhead();
+        placed(shown_->tables[*shown_->draggedIndex]);
+        shown_->nodes[*shown_->draggedIndex] = nodeOf(*shown_, *shown_->draggedIndex);
     } else if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() &&
                wholeShown_->schema.lock() == schema) {
-        shown_ = std::move(*wholeShown_);
-        wholeShown_.reset();
-        shown_.generation = shownGeneration_;
-        return shown_;
+        shown_ = std::move(wholeShown_);
+        shown_->generation = shownGeneration_;
+        return *shown_;
     } else {
-        shown_.tables = schema ? schema->tables : std::vector<TableSchema>{};
-        shown_.nodes.resize(shown_.tables.size());
-        shown_.draggedIndex.reset();
-        for (std::size_t i = 0; i < shown_.tables.size(); ++i) {
-            placed(shown_.tables[i]);
-            shown_.nodes[i] = nodeOf(i);
-            if (draggingTableId_ && *draggingTableId_ == shown_.tables[i].id)
-                shown_.draggedIndex = i;
+        // A new diagram rather than this one changed: a frame painted ahead may be reading it.
+        auto next = std::make_shared<Shown>();
+        next->tables = schema ? schema->tables : std::vector<TableSchema>{};
+        next->nodes.resize(next->tables.size());
+        for (std::size_t i = 0; i < next->tables.size(); ++i) {
+            placed(next->tables[i]);
+            next->nodes[i] = nodeOf(*next, i);
+            if (draggingTableId_ && *draggingTableId_ == next->tables[i].id)
+                next->draggedIndex = i;
         }
+        shown_ = std::move(next);
     }
-    shown_.edges = schema ? routeEdges(schema->relationships, shown_.tables, state_.layoutDirection(),
-                                       state_.tableDetail(), AppState::edgeCornerRadius)
-                          : std::vector<RoutedEdge>{};
-    shown_.generation = shownGeneration_;
-    shown_.schema = schema;
-    shown_.still = !draggingTableId_ && !motion_.isGliding();
-    shown_.dragging = draggingTableId_;
-    shown_.dragOffset = liveDragOffset_;
-    shown_.zoom = zoom;
-    return shown_;
+    shown_->edges = schema ? routeEdges(schema->relationships, shown_->tables, state_.layoutDirection(),
+                                        state_.tableDetail(), AppState::edgeCornerRadius)
+                           : std::vector<RoutedEdge>{};
+    shown_->generation = shownGeneration_;
+    shown_->schema = schema;
+    shown_->still = !draggingTableId_ && !motion_.isGliding();
+    shown_->dragging = draggingTableId_;
+    shown_->dragOffset = liveDragOffset_;
+    shown_->zoom = zoom;
+    return *shown_;
 }
 
 void ERDCanvasView::schemaChanged() {
@@ -216,19 +207,15 @@ void ERDCanvasView::schemaChanged() {
         if (state_.isReloading() && picturedSchema_ && whole)
             forgetChangedPictures(*picturedSchema_, *whole);
         else
-            nodeCache_.clear();
+            pictures_->clear();
     }
     picturedSchema_ = whole;
-    Shown previous = std::move(shown_);
-    const Shown* before = &previous;
-    if (state_.showsFocus() && previous.still && !previous.tables.empty() &&
-        previous.schema.lock() == whole) {
-        wholeShown_ = std::move(previous);
-        before = &*wholeShown_;
-    } else if (wholeShown_ && wholeShown_->schema.lock() != whole) {
+    const std::shared_ptr<const Shown> before = shown_;
+    if (state_.showsFocus() && before->still && !before->tables.empty() && before->schema.lock() == whole)
+        wholeShown_ = shown_;
+    else if (wholeShown_ && wholeShown_->schema.lock() != whole)
         wholeShown_.reset();
-    }
-    shown_ = Shown();
+    shown_ = std::make_shared<Shown>();
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
     // travel to their new places while the others appear or go.
@@ -264,16 +251,11 @@ void ERDCanvasView::schemaChanged() {
 
 void ERDCanvasView::forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after) {
     const TableChanges changes = tableChanges(before, after);
-    std::set<QString> changed;
+    std::set<std::string> changed;
     for (const auto* ids : {&changes.changed, &changes.removed})
-        for (const auto& id : *ids)
-            changed.insert(QString::fromStdString(id));
-    if (changed.empty())
-        return;
-    // A picture's key starts with its table's id and a line break.
-    for (const QString& key : nodeCache_.keys())
-        if (changed.count(key.section(QLatin1Char('\n'), 0, 0)))
-            nodeCache_.remove(key);
+        changed.insert(ids->begin(), ids->end());
+    if (!changed.empty())
+        pictures_->forget(changed);
 }
 
 void ERDCanvasView::positionsChanged() {
@@ -286,21 +268,45 @@ void ERDCanvasView::positionsChanged() {
 // --- Painting
 
 void ERDCanvasView::paintEvent(QPaintEvent*) {
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (frame_.size() != pixels)
-        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    frame_.setDevicePixelRatio(ratio);
-    // The edges and the grid are thousands of long thin shapes. Qt's raster engine hands every
-    // large fill to the global thread pool and waits for it, unless it runs on a pool thread
-    // itself; with that hand-over per shape a frame took hundreds of milliseconds. Drawn on one
-    // pool thread, the frame takes a few.
-    runOnPoolThread([this] {
-        QPainter painter(&frame_);
-        paintFrame(painter);
-    });
+    std::shared_ptr<const canvas::FrameScene> scene = sceneNow();
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), frame_);
+    // A big diagram is painted ahead on a worker: meanwhile the UI thread shows the last frame
+    // moved into place, and stays free for the next event.
+    if (!scene->dragging && !scene->lifted && scene->work() >= paintAheadWork && latest_) {
+        if (latest_->scene->sameAs(*scene)) {
+            painter.drawImage(QPointF(0, 0), latest_->image);
+            framePending_ = false;
+        } else {
+            paintMovedFrame(painter, *scene);
+            framePending_ = true;
+            if (!aheadJob_)
+                paintAhead(scene);
+        }
+    } else {
+        dropFrameAhead();
+        // The last frame's pixels are painted over, unless it is of another size.
+        QImage frame =
+            latest_ && latest_->image.size() == scene->pixels ? std::move(latest_->image) : QImage();
+        latest_.reset();
+        if (frame.isNull())
+            frame = QImage(scene->pixels, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(scene->style.devicePixelRatio);
+        // The edges and the grid are thousands of long thin shapes. Qt's raster engine hands every
+        // large fill to the global thread pool and waits for it, unless it runs on a pool thread
+        // itself; with that hand-over per shape a frame took hundreds of milliseconds. Drawn on one
+        // pool thread, the frame takes a few.
+        runOnPoolThread([&] {
+            QPainter framePainter(&frame);
+            canvas::paintFrame(framePainter, frame, *scene, *pictures_, &stillLayer_);
+        });
+        painter.drawImage(QPointF(0, 0), frame);
+        latest_ = Painted{scene, std::move(frame)};
+        framePending_ = false;
+    }
+    if (marquee_.isShown()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        marquee_.paint(painter, rect(), appearance_);
+    }
 }
 
 void ERDCanvasView::runOnPoolThread(const std::function<void()>& job) {
@@ -317,245 +323,108 @@ void ERDCanvasView::runOnPoolThread(const std::function<void()>& job) {
     done.acquire();
 }
 
-void ERDCanvasView::paintFrame(QPainter& painter) {
-    const auto& schema = state_.schema();
-    const double zoom = viewport_.zoom();
-    const QPointF offset = viewport_.offset();
-    const Shown& diagram = shown();
-    const std::vector<RoutedEdge>& edges = diagram.edges;
-    const QRectF visible = viewport_.visibleArea(QSizeF(size()));
-
-    const auto& selected = state_.selectedTable();
-    stillLayer_.paint(painter, frame_, {rect(), zoom, offset, visible, appearance_}, edges, selected,
-                      draggingTableId_);
-
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.save();
-    painter.translate(offset);
-    painter.scale(zoom, zoom);
-    if (draggingTableId_) {
-        std::vector<RoutedEdge> live;
-        for (const auto& edge : edges)
-            if (canvas::StillLayer::isAttached(edge, *draggingTableId_))
-                live.push_back(edge);
-        canvas::paintEdges(painter, live, selected, appearance_, visible);
-    }
-    if (schema)
-        paintNodes(painter, diagram, visible);
-    painter.restore();
-    if (marquee_.isShown())
-        marquee_.paint(painter, rect(), appearance_);
-}
-
-void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible) {
-    const std::vector<TableSchema>& tables = diagram.tables;
-    const auto& selected = state_.selectedTable();
-    const std::optional<std::string> selectedId =
-        selected ? std::optional<std::string>(selected->id) : std::nullopt;
-    const double margin = canvas::tableNodeShadowMargin();
-    const double zoom = effectiveZoom();
+std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
+    auto scene = std::make_shared<canvas::FrameScene>();
     const double ratio = devicePixelRatioF();
-    const QPointF offset = effectiveOffset();
-    const TableDetail detail = state_.tableDetail();
-    // Seen from afar the nodes take their overview form, the two forms blending near the switch.
-    const double overview = canvas::overviewAmount(zoom * ratio);
-    const double exactScale = zoom * ratio;
-    const double pictureScale =
-        viewport_.isMoving()
-            ? std::pow(2.0, std::ceil(std::log2(exactScale) * travellingScaleSteps) / travellingScaleSteps)
-            : exactScale;
-    if (pictureScale != exactScale)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    scene->canvas = rect();
+    scene->pixels = (QSizeF(size()) * ratio).toSize();
+    scene->zoom = viewport_.zoom();
+    scene->offset = viewport_.offset();
+    scene->visible = viewport_.visibleArea(QSizeF(size()));
+    scene->style = {state_.tableDetail(), appearance_, ratio};
+    scene->selected = state_.selectedTable();
+    const Shown& diagram = shown();
+    scene->diagram = shown_;
+    scene->dragging = draggingTableId_;
+    scene->travelling = viewport_.isMoving();
+    scene->pictureEpoch = pictures_->epoch();
+    const std::optional<std::string> selectedId =
+        scene->selected ? std::optional<std::string>(scene->selected->id) : std::nullopt;
     // While the tables are filtered, those the filter leaves out fade and the columns it found
-    // are marked. `tables` holds the schema's tables in their order.
+    // are marked. The diagram holds the schema's tables in their order.
     const bool filtering = state_.isFilteringTables();
-    const auto marksOf = [&](std::size_t index) {
+    const double margin = canvas::tableNodeShadowMargin();
+    const auto inView = [&](const QRectF& node) {
+        return scene->visible.intersects(node.adjusted(-margin, -margin, margin, margin));
+    };
+    for (std::size_t index = 0; index < diagram.tables.size(); ++index) {
+        const std::string& id = diagram.tables[index].id;
+        const bool lifted = liftedId_ && *liftedId_ == id; // drawn last, above the others
+        if (!lifted && !inView(diagram.nodes[index]))
+            continue;
         const TableMatch* match = filtering ? state_.shownTableMatch(index) : nullptr;
-        return match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{};
-    };
-    const auto opacityOf = [&](std::size_t index) {
-        return (filtering && !state_.shownTableMatch(index) ? filteredOutOpacity : 1.0) *
-               presence_.presence(tables[index].id);
-    };
-    // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
-    // picture scaled costs several times more than copying it.
-    painter.save();
-    painter.resetTransform();
-    std::optional<std::size_t> lifted;
-    std::vector<std::size_t> shown;
-    std::vector<double> shownOpacity;
-    double newPicturesMs = 0; // spent drawing node pictures in this frame
-    for (std::size_t index = 0; index < tables.size(); ++index) {
-        const TableSchema& table = tables[index];
-        if (liftedId_ && *liftedId_ == table.id) {
-            lifted = index; // drawn last, above the others
-            continue;
+        canvas::FrameScene::Node node{
+            index, (filtering && !match ? filteredOutOpacity : 1.0) * presence_.presence(id),
+            selectionFade_.amount(id, selectedId),
+            match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{}};
+        if (lifted) {
+            node.selection = selectedId == id ? 1 : 0;
+            scene->lifted = std::move(node);
+        } else {
+            scene->nodes.push_back(std::move(node));
         }
-        const QPointF centre = toQ(table.position);
-        const QRectF& node = diagram.nodes[index];
-        if (!visible.intersects(node.adjusted(-margin, -margin, margin, margin)))
-            continue;
-        const double faded = opacityOf(index);
-        shown.push_back(index);
-        shownOpacity.push_back(faded);
-        const canvas::NodeMarks marks = marksOf(index);
-        // A node taking on or giving up the selected look shows its selected picture faded in over
-        // its plain one.
-        const double amount = selectionFade_.amount(table.id, selectedId);
-        // While the view travels, a picture kept at a scale a step or two away serves; only a node
-        // with none is drawn anew.
-        const auto pictureOf = [&](const NodeLook& look, QRectF& area) {
-            const bool travelling = pictureScale != exactScale;
-            if (travelling && !keptNodePicture(table, look, pictureScale) &&
-                newPicturesMs >= travellingPictureBudgetMs)
-                for (double step = 1; step <= widestTravellingSteps; ++step)
-                    for (double direction : {-1.0, 1.0})
-                        if (auto kept = keptNodePicture(
-                                table, look,
-                                pictureScale * std::exp2(direction * step / travellingScaleSteps))) {
-                            area = nodePictureArea(node.size());
-                            return *kept;
-                        }
-            QElapsedTimer clock;
-            clock.start();
-            QImage picture = nodePicture(table, node.size(), look, pictureScale, area);
-            if (travelling)
-                newPicturesMs += clock.nsecsElapsed() / 1e6;
-            return picture;
-        };
-        const auto put = [&](NodeForm form, double opacity) {
-            QRectF area;
-            const QImage picture = pictureOf({form, amount >= 1, marks}, area);
-            const QPointF corner = (centre + area.topLeft()) * zoom + offset;
-            const QPointF pixel(std::round(corner.x() * ratio) / ratio,
-                                std::round(corner.y() * ratio) / ratio);
-            const auto draw = [&](const QImage& image) {
-                if (pictureScale == exactScale)
-                    painter.drawImage(pixel, image);
-                else
-                    painter.drawImage(QRectF(pixel, area.size() * zoom), image);
-            };
-            painter.setOpacity(opacity);
-            draw(picture);
-            if (amount > 0 && amount < 1) {
-                painter.setOpacity(opacity * amount);
-                draw(pictureOf({form, true, marks}, area));
-            }
-        };
-        if (overview < 1)
-            put(NodeForm::full, faded);
-        if (overview > 0)
-            put(NodeForm::overview, overview * faded);
-        painter.setOpacity(1);
     }
+    scene->lift = lift_;
     // The tables leaving the view, fading where they stood.
-    for (const auto& leaving : presence_.leaving()) {
-        if (!visible.intersects(leaving.node.adjusted(-margin, -margin, margin, margin)))
-            continue;
-        QRectF area;
-        const NodeLook look{overview < 0.5 ? NodeForm::full : NodeForm::overview, false, {}};
-        const QImage picture = nodePicture(leaving.table, leaving.node.size(), look, pictureScale, area);
-        painter.setOpacity(presence_.leavingPresence());
-        painter.drawImage(
-            QRectF((leaving.node.center() + area.topLeft()) * zoom + offset, area.size() * zoom), picture);
-    }
-    painter.setOpacity(1);
-    if (overview > 0)
-        paintOverviewLabels(painter, diagram, shown, shownOpacity, overview);
+    for (const auto& leaving : presence_.leaving())
+        if (inView(leaving.node))
+            scene->leaving.push_back(leaving);
+    scene->leavingPresence = presence_.leavingPresence();
+    return scene;
+}
+
+void ERDCanvasView::paintMovedFrame(QPainter& painter, const canvas::FrameScene& scene) const {
+    const canvas::FrameScene& painted = *latest_->scene;
+    painter.fillRect(rect(), ui::diagramBackgroundColor(appearance_));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = scene.zoom / painted.zoom;
+    painter.translate(scene.offset);
+    painter.scale(scale, scale);
+    painter.translate(-painted.offset);
+    painter.drawImage(QPointF(0, 0), latest_->image);
     painter.restore();
-    if (lifted) {
-        const TableSchema& table = tables[*lifted];
-        painter.setOpacity(opacityOf(*lifted));
-        canvas::paintTableNode(painter, table, detail, toQ(table.position),
-                               selected && selected->id == table.id, appearance_, canvas::NodeLift{lift_},
-                               marksOf(*lifted));
-        painter.setOpacity(1);
-    }
 }
 
-// The names over the overview form: the selected table's placed first, then those the filter
-// found, then the others in the tables' order; a faded table's name fades with it.
-void ERDCanvasView::paintOverviewLabels(QPainter& painter, const Shown& diagram,
-                                        const std::vector<std::size_t>& tables,
-                                        const std::vector<double>& opacities, double opacity) {
-    const auto& selected = state_.selectedTable();
-    const auto rank = [&](std::size_t i) {
-        if (selected && selected->id == diagram.tables[tables[i]].id)
-            return 0;
-        return opacities[i] >= 1 ? 1 : 2;
-    };
-    std::vector<std::size_t> order(tables.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
-    const double zoom = effectiveZoom();
-    const QPointF offset = effectiveOffset();
-    std::vector<canvas::OverviewName> names;
-    names.reserve(order.size());
-    for (std::size_t i : order) {
-        const QRectF& node = diagram.nodes[tables[i]];
-        names.push_back({QRectF(node.topLeft() * zoom + offset, node.size() * zoom),
-                         QString::fromStdString(diagram.tables[tables[i]].name)});
-    }
-    const QFont font = canvas::overviewLabelFont();
-    for (const canvas::OverviewLabel& label : canvas::placeOverviewLabels(names, font)) {
-        const std::size_t i = order[label.index];
-        const TableColor color = diagram.tables[tables[i]].color;
-        painter.setOpacity(opacity * opacities[i]);
-        canvas::paintOverviewLabel(painter, label, font, ui::tableTextColor(color, appearance_),
-                                   ui::tableFillColor(color, appearance_));
-    }
-    painter.setOpacity(1);
+void ERDCanvasView::paintAhead(std::shared_ptr<const canvas::FrameScene> scene) {
+    const std::uint64_t job = ++lastJob_;
+    aheadJob_ = job;
+    aheadDone_ = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([this, job, scene, pictures = pictures_, done = aheadDone_] {
+        // The raster engine hands the UI thread's large fills to the pool and waits for them: a
+        // thread more serves them while this frame takes one.
+        QThreadPool::globalInstance()->releaseThread();
+        QImage frame(scene->pixels, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(scene->style.devicePixelRatio);
+        {
+            QPainter painter(&frame);
+            canvas::paintFrame(painter, frame, *scene, *pictures, nullptr);
+        }
+        QThreadPool::globalInstance()->reserveThread();
+        // Posted before the release: a canvas being destroyed waits for the release, and its
+        // posted events go with it.
+        QMetaObject::invokeMethod(
+            this, [this, job, scene, frame] { aheadPainted(job, scene, frame); }, Qt::QueuedConnection);
+        done->release();
+    });
 }
 
-QString ERDCanvasView::nodePictureKey(const TableSchema& table, const NodeLook& look, double scale) const {
-    QString key = QStringLiteral("%1\n%2%3%4%5")
-                      .arg(QString::fromStdString(table.id))
-                      .arg(look.selected ? 1 : 0)
-                      .arg(appearance_ == Appearance::dark ? 1 : 0)
-                      .arg(look.form == NodeForm::overview ? 1 : 0)
-                      .arg(scale, 0, 'g', 6);
-    for (std::size_t column : look.marks.columns)
-        key += QLatin1Char(',') + QString::number(column);
-    return key;
+void ERDCanvasView::aheadPainted(std::uint64_t job, std::shared_ptr<const canvas::FrameScene> scene,
+                                 QImage image) {
+    if (job != aheadJob_)
+        return; // dropped: the UI thread painted a frame after it
+    aheadJob_ = 0;
+    latest_ = Painted{std::move(scene), std::move(image)};
+    if (!isVisible())
+        framePending_ = false;
+    update();
 }
 
-std::optional<QImage> ERDCanvasView::keptNodePicture(const TableSchema& table, const NodeLook& look,
-                                                     double scale) const {
-    if (const QImage* cached = nodeCache_.object(nodePictureKey(table, look, scale)))
-        return *cached;
-    return std::nullopt;
-}
-
-QImage ERDCanvasView::nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
-                                  QRectF& area) {
-    const TableDetail detail = state_.tableDetail();
-    area = nodePictureArea(size);
-    const QString key = nodePictureKey(table, look, scale);
-    if (const QImage* cached = nodeCache_.object(key))
-        return *cached;
-    const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
-                       static_cast<int>(std::ceil(area.height() * scale)));
-    auto* picture = new QImage(pixels.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
-    picture->fill(Qt::transparent);
-    {
-        QPainter painter(picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        painter.scale(scale, scale);
-        painter.translate(-area.topLeft());
-        if (look.form == NodeForm::overview)
-            canvas::paintTableNodeOverview(painter, table, detail, {0, 0}, look.selected, appearance_,
-                                           look.marks);
-        else
-            canvas::paintTableNode(painter, table, detail, {0, 0}, look.selected, appearance_, {},
-                                   look.marks);
-    }
-    picture->setDevicePixelRatio(devicePixelRatioF());
-    const QImage result = *picture;
-    const int kilobytes = std::max(1, pixels.width() * pixels.height() * 4 / 1024);
-    nodeCache_.insert(key, picture, kilobytes);
-    return result;
+void ERDCanvasView::dropFrameAhead() const {
+    if (!aheadJob_)
+        return;
+    aheadDone_->acquire();
+    aheadJob_ = 0;
 }
 
 // --- Pointer and keys
@@ -850,7 +719,7 @@ void ERDCanvasView::changeEvent(QEvent* event) {
         const Appearance appearance = ui::appearanceOf(palette());
         if (appearance != appearance_) {
             appearance_ = appearance;
-            nodeCache_.clear();
+            pictures_->clear();
             stillLayer_.invalidate();
             update();
         }

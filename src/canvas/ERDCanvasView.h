@@ -8,25 +8,27 @@
 
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
+#include "canvas/DiagramFrame.h"
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/NodeMotion.h"
+#include "canvas/NodePictures.h"
 #include "canvas/PresenceFade.h"
 #include "canvas/SelectionFade.h"
 #include "canvas/StillLayer.h"
 #include "canvas/Viewport.h"
 #include "canvas/ZoomLimits.h"
-#include "drawing/TableNodePainter.h"
 #include "model/DatabaseSchema.h"
 #endif
 
-#include <QCache>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSemaphore>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,11 +71,16 @@ class ERDCanvasView : public QWidget {
     // Where the view is heading, zoom and pan: the running spring's end, else the view itself.
     double targetZoom() const { return viewport_.target().zoom; }
     Size targetPan() const { return viewport_.target().pan; }
-    // Whether the view is travelling along its spring or tables are gliding to new places.
+    // Whether the view is travelling along its spring, tables are gliding to new places, or the
+    // canvas still shows an earlier frame while the current one is being painted.
     bool isAnimating() const {
         return viewport_.isMoving() || motion_.isGliding() || selectionFade_.isRunning() ||
-               presence_.isRunning();
+               presence_.isRunning() || isFramePending();
     }
+    // Whether the canvas shows an earlier frame moved into place while it paints the current one.
+    // A diagram with this much to paint (nodes in view and edges) is painted ahead of the UI thread.
+    static constexpr std::size_t paintAheadWork = 300;
+    bool isFramePending() const { return framePending_; }
     // The spring carrying zoom and pan, while one does.
     std::optional<ui::Spring> viewSpring() const { return viewport_.runningSpring(); }
     // The tables coming into and leaving the view while a focus changes what is shown.
@@ -124,27 +131,8 @@ class ERDCanvasView : public QWidget {
 
   private:
     enum class Gesture { none, node, pan, marquee };
-    enum class NodeForm { full, overview };
-    // How a node's picture looks: its form, whether selected, and its marked columns.
-    struct NodeLook {
-        NodeForm form = NodeForm::full;
-        bool selected = false;
-        canvas::NodeMarks marks;
-    };
-
     // The tables as shown (see displayedTables) and their routed edges.
-    struct Shown {
-        std::uint64_t generation = ~std::uint64_t{0};
-        std::optional<std::string> dragging;
-        QSizeF dragOffset;
-        double zoom = 0;
-        std::optional<std::size_t> draggedIndex;
-        std::vector<TableSchema> tables;
-        std::vector<QRectF> nodes; // each table's rectangle where it is shown, in diagram points
-        std::vector<RoutedEdge> edges;
-        std::weak_ptr<const DatabaseSchema> schema; // what it shows
-        bool still = false;                         // no table glided or was dragged
-    };
+    using Shown = canvas::ShownDiagram;
 
     void schemaChanged();
     void positionsChanged();
@@ -153,7 +141,7 @@ class ERDCanvasView : public QWidget {
     const Shown& shown() const;
     // The whole diagram as shown, kept while a focus is: Show All puts the same tables back at the
     // same places, and working ten thousand of them out again would stall the window.
-    mutable std::optional<Shown> wholeShown_;
+    mutable std::shared_ptr<Shown> wholeShown_;
     // The whole document the kept node pictures show.
     std::shared_ptr<const DatabaseSchema> picturedSchema_;
     void forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after);
@@ -161,18 +149,16 @@ class ERDCanvasView : public QWidget {
     Rect targetBounds() const;
     QSizeF currentViewSize() const;
     std::optional<std::size_t> tableAt(QPointF viewPoint) const;
-    void paintFrame(QPainter& painter);
+    // What the canvas shows now, as a frame's scene.
+    std::shared_ptr<const canvas::FrameScene> sceneNow() const;
     static void runOnPoolThread(const std::function<void()>& job);
-    void paintNodes(QPainter& painter, const Shown& diagram, const QRectF& visible);
-    void paintOverviewLabels(QPainter& painter, const Shown& diagram, const std::vector<std::size_t>& tables,
-                             const std::vector<double>& opacities, double opacity);
-    // The node's picture at `scale` (device pixels per point), drawn once and kept; `area` is what it
-    // covers around the node's centre, its shadow included.
-    QString nodePictureKey(const TableSchema& table, const NodeLook& look, double scale) const;
-    // The kept picture of a node at `scale`, if there is one.
-    std::optional<QImage> keptNodePicture(const TableSchema& table, const NodeLook& look, double scale) const;
-    QImage nodePicture(const TableSchema& table, QSizeF size, const NodeLook& look, double scale,
-                       QRectF& area);
+    // The last frame painted, put into place for the scene shown now.
+    void paintMovedFrame(QPainter& painter, const canvas::FrameScene& scene) const;
+    // Paints the scene on a worker; the frame is shown when it is done.
+    void paintAhead(std::shared_ptr<const canvas::FrameScene> scene);
+    void aheadPainted(std::uint64_t job, std::shared_ptr<const canvas::FrameScene> scene, QImage image);
+    // Waits for a frame being painted ahead, and drops it: the UI thread paints the next one itself.
+    void dropFrameAhead() const;
     void endNodeDrag(QPointF translation);
     void selectOnCanvas(const TableSchema& table);
     void setLift(const std::optional<std::string>& id, double target);
@@ -204,12 +190,22 @@ class ERDCanvasView : public QWidget {
     double lift_ = 0;
     ui::SpringAnimation* liftAnimation_ = nullptr;
 
-    // Node bodies drawn once per table, selection, appearance and scale; and the frame they are
-    // put together in.
-    QCache<QString, QImage> nodeCache_;
+    // Node bodies drawn once per table, look, appearance and scale, shared with the workers that
+    // paint frames ahead.
+    std::shared_ptr<canvas::NodePictures> pictures_ = std::make_shared<canvas::NodePictures>();
     std::uint64_t shownGeneration_ = 0;
-    mutable Shown shown_;
-    QImage frame_;
+    mutable std::shared_ptr<Shown> shown_ = std::make_shared<Shown>();
+
+    // The last frame painted and what it shows; a frame being painted ahead, if one is.
+    struct Painted {
+        std::shared_ptr<const canvas::FrameScene> scene;
+        QImage image;
+    };
+    std::optional<Painted> latest_;
+    bool framePending_ = false;
+    mutable std::uint64_t aheadJob_ = 0; // the job painting ahead, 0 when none is
+    std::uint64_t lastJob_ = 0;
+    std::shared_ptr<QSemaphore> aheadDone_;
 };
 
 } // namespace ketterly

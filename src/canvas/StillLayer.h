@@ -40,6 +40,11 @@ class StillLayer {
     // The tables, their places or the appearance changed: the kept picture is out of date.
     void invalidate();
 
+    // Paints the background, the grid and every edge not attached to `dragged`, keeping nothing.
+    static void paintStill(QPainter& painter, QImage& image, const View& view,
+                           const std::vector<RoutedEdge>& edges, const std::optional<TableSchema>& selected,
+                           const std::optional<std::string>& dragged);
+
     // An edge from or to the table, which moves with it.
     static bool isAttached(const RoutedEdge& edge, const std::string& tableId);
 
@@ -55,9 +60,6 @@ class StillLayer {
         bool operator==(const Key&) const = default;
     };
 
-    static void paintStill(QPainter& painter, QImage& image, const View& view,
-                           const std::vector<RoutedEdge>& edges, const std::optional<TableSchema>& selected,
-                           const std::optional<std::string>& dragged);
     static void paintBackground(QPainter& painter, QImage& image, const View& view);
 
     Key key_;

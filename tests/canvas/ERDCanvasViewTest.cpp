@@ -559,3 +559,57 @@ TEST_F(CanvasTest, TablesLeavingAndComingWithAFocusFade) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
     EXPECT_EQ(pixelAt({900, 300}), shown);
 }
+
+// A diagram with much to paint is painted ahead on a worker while the view travels: the canvas
+// shows the last frame moved into place meanwhile, and the frame it comes to rest on is exactly the
+// one the UI thread paints itself. A canvas destroyed with a frame in the making waits for it.
+TEST(CanvasPaintingAhead, TheFrameAtRestIsTheOnePaintedOnTheUiThread) {
+    TempDir dir;
+    std::string sql = "CREATE TABLE t0(id INTEGER PRIMARY KEY);";
+    constexpr int tables = 160; // with their 159 relationships, enough to paint ahead
+    for (int i = 1; i < tables; ++i)
+        sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, up INTEGER REFERENCES t" +
+               std::to_string(i - 1) + "(id));";
+    test::runSql(dir.file("chain.db"), sql);
+    AppState state;
+    QSignalSpy opened(&state, &AppState::openFinished);
+    state.setLayoutSeed(1);
+    state.openDatabase(QString::fromStdString(dir.file("chain.db")));
+    ASSERT_TRUE(opened.wait(10000) && opened.first().first().toBool());
+    ASSERT_GE(state.schema()->tables.size() + state.schema()->relationships.size(),
+              ERDCanvasView::paintAheadWork);
+
+    ERDCanvasView canvas(state);
+    canvas.resize(900, 600);
+    QSignalSpy fitted(&state, &AppState::panOffsetChanged);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fitted.isEmpty() && !canvas.isAnimating(); }, 10000));
+
+    canvas.animateView(state.zoomLevel() * 3, {-400, -300}, 0.3, 1);
+    bool pending = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pending = pending || canvas.isFramePending();
+            return !canvas.isAnimating();
+        },
+        10000));
+    EXPECT_TRUE(pending);
+    const QImage ahead = canvas.grab().toImage();
+    EXPECT_FALSE(canvas.isFramePending());
+
+    ERDCanvasView fresh(state); // its first frame is painted on the UI thread
+    fresh.resize(900, 600);
+    const QImage painted = fresh.grab().toImage();
+    ASSERT_EQ(ahead.size(), painted.size());
+    EXPECT_TRUE(ahead == painted);
+
+    {
+        ERDCanvasView leaving(state);
+        leaving.resize(900, 600);
+        leaving.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&leaving));
+        leaving.animateView(state.zoomLevel() / 2, {0, 0}, 0.3, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return leaving.isFramePending(); }, 10000));
+    }
+}

@@ -1,0 +1,203 @@
+#include "canvas/DiagramFrame.h"
+
+#include "drawing/EdgePainter.h"
+#include "drawing/OverviewLabels.h"
+#include "drawing/TableNodePainter.h"
+#include "ui/Palette.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace ketterly::canvas {
+
+namespace {
+
+// While the view travels, node pictures are made at scales this many steps to a doubling apart
+// and drawn scaled: making every node anew at each frame's scale costs more than the frame has.
+constexpr double travellingScaleSteps = 4;
+// While it travels, a frame draws new node pictures for at most this long; the other nodes take the
+// nearest picture kept at another scale (up to a few doublings away), sharpening frame by frame.
+constexpr double travellingPictureBudgetMs = 5;
+constexpr double widestTravellingSteps = 3 * travellingScaleSteps;
+
+QPointF toQ(Point point) {
+    return {point.x, point.y};
+}
+
+// The names over the overview form: the selected table's placed first, then those the filter
+// found, then the others in the tables' order; a faded table's name fades with it.
+void paintOverviewLabels(QPainter& painter, const FrameScene& scene, double opacity) {
+    const ShownDiagram& diagram = *scene.diagram;
+    const auto rank = [&](const FrameScene::Node& node) {
+        if (scene.selected && scene.selected->id == diagram.tables[node.index].id)
+            return 0;
+        return node.opacity >= 1 ? 1 : 2;
+    };
+    std::vector<std::size_t> order(scene.nodes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return rank(scene.nodes[a]) < rank(scene.nodes[b]);
+    });
+    std::vector<OverviewName> names;
+    names.reserve(order.size());
+    for (std::size_t i : order) {
+        const QRectF& node = diagram.nodes[scene.nodes[i].index];
+        names.push_back({QRectF(node.topLeft() * scene.zoom + scene.offset, node.size() * scene.zoom),
+                         QString::fromStdString(diagram.tables[scene.nodes[i].index].name)});
+    }
+    const QFont font = overviewLabelFont();
+    for (const OverviewLabel& label : placeOverviewLabels(names, font)) {
+        const FrameScene::Node& node = scene.nodes[order[label.index]];
+        const TableColor color = diagram.tables[node.index].color;
+        painter.setOpacity(opacity * node.opacity);
+        paintOverviewLabel(painter, label, font, ui::tableTextColor(color, scene.style.appearance),
+                           ui::tableFillColor(color, scene.style.appearance));
+    }
+    painter.setOpacity(1);
+}
+
+void paintNodes(QPainter& painter, const FrameScene& scene, NodePictures& pictures) {
+    const ShownDiagram& diagram = *scene.diagram;
+    const double zoom = scene.zoom;
+    const double ratio = scene.style.devicePixelRatio;
+    const QPointF offset = scene.offset;
+    // Seen from afar the nodes take their overview form, the two forms blending near the switch.
+    const double overview = overviewAmount(zoom * ratio);
+    const double exactScale = zoom * ratio;
+    const double pictureScale =
+        scene.travelling
+            ? std::pow(2.0, std::ceil(std::log2(exactScale) * travellingScaleSteps) / travellingScaleSteps)
+            : exactScale;
+    const bool travelling = pictureScale != exactScale;
+    if (travelling)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Cached pictures are made at the exact scale shown and put down pixel for pixel: drawing a
+    // picture scaled costs several times more than copying it.
+    painter.save();
+    painter.resetTransform();
+    double newPicturesMs = 0; // spent drawing node pictures in this frame
+    for (const FrameScene::Node& shown : scene.nodes) {
+        const TableSchema& table = diagram.tables[shown.index];
+        const QPointF centre = toQ(table.position);
+        const QRectF& node = diagram.nodes[shown.index];
+        // While the view travels, a picture kept at a scale a step or two away serves; only a node
+        // with none is drawn anew.
+        const auto pictureOf = [&](const NodeLook& look) {
+            if (travelling && !pictures.kept(table, look, scene.style, pictureScale) &&
+                newPicturesMs >= travellingPictureBudgetMs)
+                for (double step = 1; step <= widestTravellingSteps; ++step)
+                    for (double direction : {-1.0, 1.0})
+                        if (auto kept = pictures.kept(table, look, scene.style,
+                                                      pictureScale *
+                                                          std::exp2(direction * step / travellingScaleSteps)))
+                            return *kept;
+            QElapsedTimer clock;
+            clock.start();
+            QImage picture =
+                pictures.picture(table, node.size(), look, scene.style, pictureScale, scene.pictureEpoch);
+            if (travelling)
+                newPicturesMs += clock.nsecsElapsed() / 1e6;
+            return picture;
+        };
+        const QRectF area = NodePictures::area(node.size());
+        const QPointF corner = (centre + area.topLeft()) * zoom + offset;
+        const QPointF pixel(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio);
+        const auto draw = [&](const QImage& image) {
+            if (travelling)
+                painter.drawImage(QRectF(pixel, area.size() * zoom), image);
+            else
+                painter.drawImage(pixel, image);
+        };
+        // A node taking on or giving up the selected look shows its selected picture faded in over
+        // its plain one.
+        const auto put = [&](NodeForm form, double opacity) {
+            painter.setOpacity(opacity);
+            draw(pictureOf({form, shown.selection >= 1, shown.marks}));
+            if (shown.selection > 0 && shown.selection < 1) {
+                painter.setOpacity(opacity * shown.selection);
+                draw(pictureOf({form, true, shown.marks}));
+            }
+        };
+        if (overview < 1)
+            put(NodeForm::full, shown.opacity);
+        if (overview > 0)
+            put(NodeForm::overview, overview * shown.opacity);
+        painter.setOpacity(1);
+    }
+    // The tables leaving the view, fading where they stood.
+    for (const auto& leaving : scene.leaving) {
+        const NodeLook look{overview < 0.5 ? NodeForm::full : NodeForm::overview, false, {}};
+        const QImage picture = pictures.picture(leaving.table, leaving.node.size(), look, scene.style,
+                                                pictureScale, scene.pictureEpoch);
+        const QRectF area = NodePictures::area(leaving.node.size());
+        painter.setOpacity(scene.leavingPresence);
+        painter.drawImage(
+            QRectF((leaving.node.center() + area.topLeft()) * zoom + offset, area.size() * zoom), picture);
+    }
+    painter.setOpacity(1);
+    if (overview > 0)
+        paintOverviewLabels(painter, scene, overview);
+    painter.restore();
+    if (scene.lifted) {
+        const TableSchema& table = diagram.tables[scene.lifted->index];
+        painter.setOpacity(scene.lifted->opacity);
+        paintTableNode(painter, table, scene.style.detail, toQ(table.position), scene.lifted->selection >= 1,
+                       scene.style.appearance, NodeLift{scene.lift}, scene.lifted->marks);
+        painter.setOpacity(1);
+    }
+}
+
+} // namespace
+
+bool FrameScene::sameAs(const FrameScene& other) const {
+    const auto idOf = [](const std::optional<TableSchema>& table) {
+        return table ? std::optional<std::string>(table->id) : std::nullopt;
+    };
+    const auto sameLeaving = [&] {
+        if (leaving.size() != other.leaving.size())
+            return false;
+        for (std::size_t i = 0; i < leaving.size(); ++i)
+            if (leaving[i].table.id != other.leaving[i].table.id || leaving[i].node != other.leaving[i].node)
+                return false;
+        return true;
+    };
+    return canvas == other.canvas && pixels == other.pixels && zoom == other.zoom && offset == other.offset &&
+           style.detail == other.style.detail && style.appearance == other.style.appearance &&
+           style.devicePixelRatio == other.style.devicePixelRatio && idOf(selected) == idOf(other.selected) &&
+           diagram == other.diagram && dragging == other.dragging && travelling == other.travelling &&
+           nodes == other.nodes && lifted == other.lifted && lift == other.lift &&
+           leavingPresence == other.leavingPresence && sameLeaving() && pictureEpoch == other.pictureEpoch;
+}
+
+std::size_t FrameScene::work() const {
+    return diagram ? diagram->tables.size() + diagram->edges.size() : 0;
+}
+
+void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
+                StillLayer* still) {
+    const std::vector<RoutedEdge>& edges = scene.diagram->edges;
+    const StillLayer::View view{scene.canvas, scene.zoom, scene.offset, scene.visible,
+                                scene.style.appearance};
+    if (still)
+        still->paint(painter, frame, view, edges, scene.selected, scene.dragging);
+    else
+        StillLayer::paintStill(painter, frame, view, edges, scene.selected, std::nullopt);
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.translate(scene.offset);
+    painter.scale(scene.zoom, scene.zoom);
+    if (scene.dragging) {
+        std::vector<RoutedEdge> live;
+        for (const auto& edge : edges)
+            if (StillLayer::isAttached(edge, *scene.dragging))
+                live.push_back(edge);
+        paintEdges(painter, live, scene.selected, scene.style.appearance, scene.visible);
+    }
+    paintNodes(painter, scene, pictures);
+    painter.restore();
+}
+
+} // namespace ketterly::canvas

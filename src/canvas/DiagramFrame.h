@@ -1,0 +1,83 @@
+#pragma once
+
+// One frame of the canvas as data, and its painting. The widget takes down on the UI thread what
+// a frame shows (the scene); the frame is then painted from the scene alone, on the UI thread's
+// behalf or ahead of it on a worker while the UI thread shows the last frame moved into place.
+
+#include "canvas/NodePictures.h"
+#include "canvas/PresenceFade.h"
+#include "canvas/StillLayer.h"
+#include "model/DatabaseSchema.h"
+#include "model/LayoutConfiguration.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ketterly::canvas {
+
+// The tables as shown (each at its dragged or gliding place) and their routed edges.
+struct ShownDiagram {
+    std::uint64_t generation = ~std::uint64_t{0};
+    std::optional<std::string> dragging;
+    QSizeF dragOffset;
+    double zoom = 0;
+    std::optional<std::size_t> draggedIndex;
+    std::vector<TableSchema> tables;
+    std::vector<QRectF> nodes; // each table's rectangle where it is shown, in diagram points
+    std::vector<RoutedEdge> edges;
+    std::weak_ptr<const DatabaseSchema> schema; // what it shows
+    bool still = false;                         // no table glided or was dragged
+};
+
+// Everything one frame shows.
+struct FrameScene {
+    QRect canvas; // the widget's rectangle
+    QSize pixels; // the frame's size in device pixels
+    double zoom = 1;
+    QPointF offset;
+    QRectF visible; // the diagram area in view
+    NodeStyle style;
+    std::optional<TableSchema> selected;
+    std::shared_ptr<const ShownDiagram> diagram;
+    std::optional<std::string> dragging;
+    bool travelling = false; // the view moves: node pictures at nearby scales serve
+    // A node in view: its table's index in the diagram, how much of it shows, how far it shows as
+    // selected, and the columns marked in it.
+    struct Node {
+        std::size_t index = 0;
+        double opacity = 1;
+        double selection = 0;
+        NodeMarks marks;
+        bool operator==(const Node& other) const {
+            return index == other.index && opacity == other.opacity && selection == other.selection &&
+                   marks.columns == other.marks.columns;
+        }
+    };
+    std::vector<Node> nodes; // in drawing order, the lifted one left out
+    std::optional<Node> lifted;
+    double lift = 0;
+    std::vector<PresenceFade::Leaving> leaving; // those in view
+    double leavingPresence = 0;
+    std::uint64_t pictureEpoch = 0;
+
+    // Whether the two frames are the same picture.
+    bool sameAs(const FrameScene& other) const;
+    // How much there may be to paint, whatever the view: the diagram's tables and edges.
+    std::size_t work() const;
+};
+
+// Paints the scene into `frame`, on which `painter` draws. The background and the edges come from
+// `still` when one is given (a drag keeps what it leaves unchanged there).
+void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
+                StillLayer* still);
+
+} // namespace ketterly::canvas
