@@ -3,7 +3,8 @@
 // point, so background, grid, edges and nodes are all drawn again; node pictures come from their
 // cache), a repaint of an unchanged view, the frame after a filter keystroke, and one step of a
 // table drag (route every edge, repaint). Offscreen platform;
-// each repaint renders the widget into an image of its size.
+// each repaint renders the widget into an image of its size. The window paints a diagram this big
+// ahead on a worker; here every frame is painted on the calling thread, so that it is timed whole.
 
 #include "GeneratedDiagram.h"
 #include "app/AppState.h"
@@ -30,6 +31,8 @@ struct Fixture {
     AppState state;
     ERDCanvasView canvas{state};
     QImage image{viewSize, QImage::Format_ARGB32_Premultiplied};
+
+    Fixture() { canvas.setPaintsAhead(false); }
 
     void fit() { canvas.fitToView(QSizeF(viewSize)); }
 

@@ -175,6 +175,15 @@ std::size_t FrameScene::work() const {
     return diagram ? diagram->tables.size() + diagram->edges.size() : 0;
 }
 
+std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF& visible) {
+    const double margin = tableNodeShadowMargin();
+    std::vector<std::size_t> shown;
+    for (std::size_t index = 0; index < diagram.nodes.size(); ++index)
+        if (visible.intersects(diagram.nodes[index].adjusted(-margin, -margin, margin, margin)))
+            shown.push_back(index);
+    return shown;
+}
+
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
                 StillLayer* still) {
     const std::vector<RoutedEdge>& edges = scene.diagram->edges;

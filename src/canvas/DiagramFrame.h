@@ -75,6 +75,10 @@ struct FrameScene {
     std::size_t work() const;
 };
 
+// The diagram's tables whose nodes, shadows included, meet `visible` (diagram points), in the
+// diagram's order: the only ones a frame paints.
+std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF& visible);
+
 // Paints the scene into `frame`, on which `painter` draws. The background and the edges come from
 // `still` when one is given (a drag keeps what it leaves unchanged there).
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,

@@ -272,7 +272,7 @@ void ERDCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // A big diagram is painted ahead on a worker: meanwhile the UI thread shows the last frame
     // moved into place, and stays free for the next event.
-    if (!scene->dragging && !scene->lifted && scene->work() >= paintAheadWork && latest_) {
+    if (paintsAhead_ && !scene->dragging && !scene->lifted && scene->work() >= paintAheadWork && latest_) {
         if (latest_->scene->sameAs(*scene)) {
             painter.drawImage(QPointF(0, 0), latest_->image);
             framePending_ = false;
@@ -343,31 +343,29 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
     // While the tables are filtered, those the filter leaves out fade and the columns it found
     // are marked. The diagram holds the schema's tables in their order.
     const bool filtering = state_.isFilteringTables();
-    const double margin = canvas::tableNodeShadowMargin();
-    const auto inView = [&](const QRectF& node) {
-        return scene->visible.intersects(node.adjusted(-margin, -margin, margin, margin));
-    };
-    for (std::size_t index = 0; index < diagram.tables.size(); ++index) {
+    const auto nodeOf = [&](std::size_t index) {
         const std::string& id = diagram.tables[index].id;
-        const bool lifted = liftedId_ && *liftedId_ == id; // drawn last, above the others
-        if (!lifted && !inView(diagram.nodes[index]))
-            continue;
         const TableMatch* match = filtering ? state_.shownTableMatch(index) : nullptr;
-        canvas::FrameScene::Node node{
+        return canvas::FrameScene::Node{
             index, (filtering && !match ? filteredOutOpacity : 1.0) * presence_.presence(id),
             selectionFade_.amount(id, selectedId),
             match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{}};
-        if (lifted) {
-            node.selection = selectedId == id ? 1 : 0;
-            scene->lifted = std::move(node);
-        } else {
-            scene->nodes.push_back(std::move(node));
-        }
-    }
+    };
+    for (std::size_t index : canvas::tablesInView(diagram, scene->visible))
+        if (!liftedId_ || *liftedId_ != diagram.tables[index].id)
+            scene->nodes.push_back(nodeOf(index));
+    // The lifted node is drawn last, above the others, wherever it is.
+    if (liftedId_)
+        for (std::size_t index = 0; index < diagram.tables.size(); ++index)
+            if (diagram.tables[index].id == *liftedId_) {
+                scene->lifted = nodeOf(index);
+                scene->lifted->selection = selectedId == *liftedId_ ? 1 : 0;
+            }
     scene->lift = lift_;
     // The tables leaving the view, fading where they stood.
+    const double margin = canvas::tableNodeShadowMargin();
     for (const auto& leaving : presence_.leaving())
-        if (inView(leaving.node))
+        if (scene->visible.intersects(leaving.node.adjusted(-margin, -margin, margin, margin)))
             scene->leaving.push_back(leaving);
     scene->leavingPresence = presence_.leavingPresence();
     return scene;

@@ -81,6 +81,8 @@ class ERDCanvasView : public QWidget {
     // A diagram with this much to paint (nodes in view and edges) is painted ahead of the UI thread.
     static constexpr std::size_t paintAheadWork = 300;
     bool isFramePending() const { return framePending_; }
+    // On by default; off, every frame is painted on the UI thread (the benchmarks time it so).
+    void setPaintsAhead(bool on) { paintsAhead_ = on; }
     // The spring carrying zoom and pan, while one does.
     std::optional<ui::Spring> viewSpring() const { return viewport_.runningSpring(); }
     // The tables coming into and leaving the view while a focus changes what is shown.
@@ -202,6 +204,7 @@ class ERDCanvasView : public QWidget {
         QImage image;
     };
     std::optional<Painted> latest_;
+    bool paintsAhead_ = true;
     bool framePending_ = false;
     mutable std::uint64_t aheadJob_ = 0; // the job painting ahead, 0 when none is
     std::uint64_t lastJob_ = 0;
