@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace ketterly::canvas {
@@ -140,13 +142,43 @@ void paintNodes(QPainter& painter, const FrameScene& scene, NodePictures& pictur
     if (overview > 0)
         paintOverviewLabels(painter, scene, overview);
     painter.restore();
-    if (scene.lifted) {
-        const TableSchema& table = diagram.tables[scene.lifted->index];
-        painter.setOpacity(scene.lifted->opacity);
-        paintTableNode(painter, table, scene.style.detail, toQ(table.position), scene.lifted->selection >= 1,
-                       scene.style.appearance, NodeLift{scene.lift}, scene.lifted->marks);
-        painter.setOpacity(1);
+}
+
+// The node lifted for a drag, above the others.
+void paintLifted(QPainter& painter, const FrameScene& scene) {
+    if (!scene.lifted)
+        return;
+    const TableSchema& table = scene.diagram->tables[scene.lifted->index];
+    painter.setOpacity(scene.lifted->opacity);
+    paintTableNode(painter, table, scene.style.detail, toQ(table.position), scene.lifted->selection >= 1,
+                   scene.style.appearance, NodeLift{scene.lift}, scene.lifted->marks);
+    painter.setOpacity(1);
+}
+
+// A digest of how the nodes but the lifted one look: which are shown, how much and how selected,
+// and their marks.
+std::uint64_t lookOf(const FrameScene& scene) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    const auto mix = [&](std::uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= (value >> (8 * byte)) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const auto& node : scene.nodes) {
+        mix(node.index);
+        mix(std::bit_cast<std::uint64_t>(node.opacity));
+        mix(std::bit_cast<std::uint64_t>(node.selection));
+        for (std::size_t column : node.marks.columns)
+            mix(column);
+        mix(~std::uint64_t{0});
     }
+    for (const auto& leaving : scene.leaving)
+        mix(std::hash<std::string>{}(leaving.table.id));
+    mix(std::bit_cast<std::uint64_t>(scene.leavingPresence));
+    mix(scene.travelling ? 1 : 0);
+    mix(scene.pictureEpoch);
+    return hash;
 }
 
 } // namespace
@@ -205,7 +237,17 @@ void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodeP
                 live.push_back(edge);
         paintEdges(painter, live, scene.selected, scene.style.appearance, scene.visible);
     }
-    paintNodes(painter, scene, pictures);
+    if (scene.dragging && still) {
+        still->paintNodes(painter, frame, lookOf(scene), [&](QPainter& layer) {
+            layer.setRenderHint(QPainter::Antialiasing);
+            layer.translate(scene.offset);
+            layer.scale(scene.zoom, scene.zoom);
+            paintNodes(layer, scene, pictures);
+        });
+    } else {
+        paintNodes(painter, scene, pictures);
+    }
+    paintLifted(painter, scene);
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
+#include "model/Utf8.h"
 #include "ui/Animation.h"
 #include "ui/Palette.h"
 
@@ -168,6 +169,10 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         dropFrameAhead();
         placed(shown_->tables[*shown_->draggedIndex]);
         shown_->nodes[*shown_->draggedIndex] = nodeOf(*shown_, *shown_->draggedIndex);
+        rerouteDragged();
+        shown_->dragOffset = liveDragOffset_;
+        shown_->zoom = zoom;
+        return *shown_;
     } else if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() &&
                wholeShown_->schema.lock() == schema) {
         shown_ = std::move(wholeShown_);
@@ -196,6 +201,40 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
     shown_->dragOffset = liveDragOffset_;
     shown_->zoom = zoom;
     return *shown_;
+}
+
+// Every route runs between its two tables alone, so a drag step routes only the edges of the
+// dragged table again, over the tables they may join: those whose names equal (ignoring case) an
+// end of one of those edges, in the diagram's order, so that each name finds the same first table
+// as over all of them.
+void ERDCanvasView::rerouteDragged() const {
+    Shown& diagram = *shown_;
+    const std::string& id = diagram.tables[*diagram.draggedIndex].id;
+    if (!dragRoutes_ || dragRoutes_->generation != diagram.generation || dragRoutes_->table != id) {
+        DragRoutes routes{diagram.generation, id, {}, {}, {}};
+        std::vector<std::string_view> ends;
+        for (std::size_t i = 0; i < diagram.edges.size(); ++i)
+            if (canvas::StillLayer::isAttached(diagram.edges[i], id)) {
+                routes.edges.push_back(i);
+                routes.relationships.push_back(diagram.edges[i].relationship);
+                ends.push_back(diagram.edges[i].relationship.fromTable);
+                ends.push_back(diagram.edges[i].relationship.toTable);
+            }
+        for (std::size_t i = 0; i < diagram.tables.size(); ++i)
+            if (std::any_of(ends.begin(), ends.end(), [&](std::string_view end) {
+                    return equalIgnoringAsciiCase(diagram.tables[i].name, end);
+                }))
+                routes.tables.push_back(i);
+        dragRoutes_ = std::move(routes);
+    }
+    std::vector<TableSchema> joined;
+    joined.reserve(dragRoutes_->tables.size());
+    for (std::size_t i : dragRoutes_->tables)
+        joined.push_back(diagram.tables[i]);
+    std::vector<RoutedEdge> routed = routeEdges(dragRoutes_->relationships, joined, state_.layoutDirection(),
+                                                state_.tableDetail(), AppState::edgeCornerRadius);
+    for (std::size_t i = 0; i < routed.size() && i < dragRoutes_->edges.size(); ++i)
+        diagram.edges[dragRoutes_->edges[i]] = std::move(routed[i]);
 }
 
 void ERDCanvasView::schemaChanged() {

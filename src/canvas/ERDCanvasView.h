@@ -61,6 +61,8 @@ class ERDCanvasView : public QWidget {
     // The tables as shown: each at its dragged position if it has one, else its laid-out one,
     // the table being dragged moved by the drag in progress.
     std::vector<TableSchema> displayedTables() const;
+    // Their edges as routed now.
+    std::vector<RoutedEdge> displayedEdges() const { return shown().edges; }
 
     bool isMarqueeZoomActive() const { return marquee_.isActive(); }
     void setMarqueeZoomActive(bool active);
@@ -141,6 +143,16 @@ class ERDCanvasView : public QWidget {
     // The tables moved, were laid out again or drawn at other sizes: what is kept of them is old.
     void tablesMoved();
     const Shown& shown() const;
+    // The edges of the table being dragged, routed again for a drag step.
+    void rerouteDragged() const;
+    struct DragRoutes {
+        std::uint64_t generation = 0;
+        std::string table;
+        std::vector<std::size_t> edges;            // in the diagram's edges
+        std::vector<ForeignKeyInfo> relationships; // theirs
+        std::vector<std::size_t> tables;           // the tables they may join, in the diagram
+    };
+    mutable std::optional<DragRoutes> dragRoutes_;
     // The whole diagram as shown, kept while a focus is: Show All puts the same tables back at the
     // same places, and working ten thousand of them out again would stall the window.
     mutable std::shared_ptr<Shown> wholeShown_;

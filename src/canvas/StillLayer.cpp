@@ -20,7 +20,7 @@ void StillLayer::paint(QPainter& painter, QImage& frame, const View& view,
                        const std::optional<std::string>& dragged) {
     if (!dragged) {
         paintStill(painter, frame, view, edges, selected, dragged);
-        picture_ = QImage(); // kept only while a drag needs it: one copy less per frame
+        picture_ = nodes_ = QImage(); // kept only while a drag needs them: one copy less per frame
         return;
     }
     const Key key{
@@ -36,8 +36,25 @@ void StillLayer::paint(QPainter& painter, QImage& frame, const View& view,
     painter.drawImage(QPointF(0, 0), picture_);
 }
 
+void StillLayer::paintNodes(QPainter& painter, const QImage& frame, std::uint64_t look,
+                            const std::function<void(QPainter&)>& paint) {
+    if (!(nodesKey_ == key_) || nodesLook_ != look || nodes_.size() != frame.size()) {
+        nodes_ = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        nodes_.setDevicePixelRatio(frame.devicePixelRatio());
+        nodes_.fill(Qt::transparent);
+        QPainter layer(&nodes_);
+        paint(layer);
+        nodesKey_ = key_;
+        nodesLook_ = look;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(0, 0), nodes_);
+    painter.restore();
+}
+
 void StillLayer::invalidate() {
-    picture_ = QImage();
+    picture_ = nodes_ = QImage();
 }
 
 bool StillLayer::isAttached(const RoutedEdge& edge, const std::string& tableId) {

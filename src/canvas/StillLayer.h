@@ -13,6 +13,8 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,12 @@ class StillLayer {
     // picture, painted again first when anything it shows has changed.
     void paint(QPainter& painter, QImage& frame, const View& view, const std::vector<RoutedEdge>& edges,
                const std::optional<TableSchema>& selected, const std::optional<std::string>& dragged);
-    // The tables, their places or the appearance changed: the kept picture is out of date.
+    // While a table is dragged, the other nodes stay the same too. Painted by `paint` over the
+    // edges, they are kept as one picture while the view and `look` (a digest of how they look)
+    // stay the same; `paint` draws on a transparent picture of the frame's size.
+    void paintNodes(QPainter& painter, const QImage& frame, std::uint64_t look,
+                    const std::function<void(QPainter&)>& paint);
+    // The tables, their places or the appearance changed: the kept pictures are out of date.
     void invalidate();
 
     // Paints the background, the grid and every edge not attached to `dragged`, keeping nothing.
@@ -64,6 +71,9 @@ class StillLayer {
 
     Key key_;
     QImage picture_;
+    Key nodesKey_;
+    std::uint64_t nodesLook_ = 0;
+    QImage nodes_;
 };
 
 } // namespace ketterly::canvas

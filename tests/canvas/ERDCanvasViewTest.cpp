@@ -4,6 +4,7 @@
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/ZoomControlsView.h"
 #include "drawing/TableNodePainter.h"
+#include "layout/EdgeRouter.h"
 #include "support/PlacedTables.h"
 #include "support/TestDatabase.h"
 #include "ui/Palette.h"
@@ -612,4 +613,45 @@ TEST(CanvasPaintingAhead, TheFrameAtRestIsTheOnePaintedOnTheUiThread) {
         leaving.animateView(state.zoomLevel() / 2, {0, 0}, 0.3, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return leaving.isFramePending(); }, 10000));
     }
+}
+
+// A drag step routes only the dragged table's edges again: at every step the routes are those of
+// the whole diagram routed anew, a self reference and edges from and to the table included.
+TEST(CanvasDragRoutes, EachStepRoutesAsTheWholeDiagram) {
+    TempDir dir;
+    test::runSql(dir.file("hub.db"),
+                 "CREATE TABLE hub(id INTEGER PRIMARY KEY, parent INTEGER REFERENCES hub(id),"
+                 "  home INTEGER REFERENCES home(id));"
+                 "CREATE TABLE home(id INTEGER PRIMARY KEY);"
+                 "CREATE TABLE a(id INTEGER PRIMARY KEY, hub INTEGER REFERENCES hub(id));"
+                 "CREATE TABLE b(hub INTEGER REFERENCES hub(id), a INTEGER REFERENCES a(id));");
+    AppState state;
+    QSignalSpy opened(&state, &AppState::openFinished);
+    state.setLayoutSeed(1);
+    state.openDatabase(QString::fromStdString(dir.file("hub.db")));
+    ASSERT_TRUE(opened.wait(10000) && opened.first().first().toBool());
+    ERDCanvasView canvas(state);
+    canvas.resize(1000, 700);
+    QSignalSpy fitted(&state, &AppState::panOffsetChanged);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fitted.isEmpty() && !canvas.isAnimating(); }, 10000));
+    state.setZoomLevel(1);
+    state.setPanOffset({500, 350});
+    ASSERT_TRUE(test::placeTable(state, canvas, "hub", 0, 0));
+
+    const auto routedAnew = [&] {
+        return routeEdges(state.schema()->relationships, canvas.displayedTables(), state.layoutDirection(),
+                          state.tableDetail(), AppState::edgeCornerRadius);
+    };
+    const QPoint from(500, 350);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    for (QPoint step : {QPoint(20, 0), QPoint(40, 300), QPoint(-400, 320), QPoint(-420, -250)}) {
+        QTest::mouseMove(&canvas, from + step);
+        ASSERT_TRUE(canvas.draggingTableId());
+        const std::vector<RoutedEdge> shown = canvas.displayedEdges();
+        ASSERT_EQ(shown.size(), 5u);
+        EXPECT_TRUE(shown == routedAnew()) << step.x() << "," << step.y();
+    }
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, from + QPoint(-420, -250));
 }
