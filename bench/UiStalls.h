@@ -16,10 +16,44 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace ketterly::bench {
+
+// The application, which with KETTERLY_BENCH_TRACE set prints every event that kept the UI thread
+// longer than 12 ms: its type, its receiver's class, the thread's processor time and the time
+// that went by. Where the two differ, the thread waited or was not running.
+class TracingApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!tracing_)
+            return QApplication::notify(receiver, event);
+        const int type = event->type();
+        const char* receiverClass = receiver->metaObject()->className();
+        const double cpuBefore = threadMilliseconds();
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const double wall = clock.nsecsElapsed() / 1e6;
+        if (wall > 12)
+            std::fprintf(stderr, "  event %d to %s: %.1f ms processor, %.1f ms\n", type, receiverClass,
+                         threadMilliseconds() - cpuBefore, wall);
+        return handled;
+    }
+
+  private:
+    static double threadMilliseconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+    bool tracing_ = std::getenv("KETTERLY_BENCH_TRACE") != nullptr;
+};
 
 // Watches the canvas for its first paint once `ready` holds.
 class PaintAfter : public QObject {

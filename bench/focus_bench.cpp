@@ -50,7 +50,7 @@ std::string hubOf(const DatabaseSchema& schema) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int tableCount = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
 

@@ -27,6 +27,12 @@ PresenceFade::PresenceFade(QObject* parent) : QObject(parent) {
 void PresenceFade::start(const std::vector<TableSchema>& before, const std::vector<QRectF>& beforeNodes,
                          const std::vector<TableSchema>& shown) {
     stop();
+    // At least as many tables come or go as the counts differ by: ten thousand ids need not be
+    // compared to know that too many would fade.
+    const std::size_t apart =
+        before.size() > shown.size() ? before.size() - shown.size() : shown.size() - before.size();
+    if (apart > mostFadingTables)
+        return;
     std::set<std::string> was, now;
     for (const auto& table : before)
         was.insert(table.id);
