@@ -7,7 +7,10 @@
 // back, is noticed; a change counts only when the watched files'
 // sizes or modification times differ, so other files coming and going in that folder do not.
 
+// moc cannot parse the standard library's concepts; it needs none of these declarations.
+#ifndef Q_MOC_RUN
 #include "model/DatabaseSchema.h"
+#endif
 
 #include <QFileSystemWatcher>
 #include <QObject>

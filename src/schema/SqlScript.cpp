@@ -265,8 +265,10 @@ class Runner {
     LoadProgress* progress_;
     std::string file_;
     int line_ = 1;
-    std::string refusal_;              // why the authorizer refused the statement being prepared
-    bool recording_ = false;           // the tables a statement inserts into are being noted
+    std::string refusal_; // why the authorizer refused the statement being prepared
+    // A statement of the script is being prepared (not one a virtual table runs for itself, such as
+    // R*Tree's PRAGMA page_size): its PRAGMAs are ignored and the tables it inserts into noted.
+    bool preparing_ = false;
     std::vector<std::string> inserts_; // those tables
     // The tables a virtual table of the `.dump` form made for itself, which the dump fills with
     // their full contents: emptied before the first row goes in.
@@ -286,7 +288,7 @@ int Runner::authorize(void* self, int action, const char* first, const char* sec
         return SQLITE_DENY;
     case SQLITE_PRAGMA:
         // Only foreign_keys applies; any other is ignored (journal files, writable_schema, ...).
-        return first && lowered(first) == "foreign_keys" ? SQLITE_OK : SQLITE_IGNORE;
+        return !runner->preparing_ || (first && lowered(first) == "foreign_keys") ? SQLITE_OK : SQLITE_IGNORE;
     case SQLITE_FUNCTION:
         if (second && lowered(second) == "load_extension") {
             runner->refusal_ =
@@ -295,7 +297,7 @@ int Runner::authorize(void* self, int action, const char* first, const char* sec
         }
         return SQLITE_OK;
     case SQLITE_INSERT:
-        if (runner->recording_ && first)
+        if (runner->preparing_ && first)
             runner->inserts_.push_back(lowered(first));
         return SQLITE_OK;
     default:
@@ -339,7 +341,9 @@ Expected<bool, ScriptError> Runner::runVirtualTable(const std::string& sql) {
     const std::set<std::string> before = tableNames();
     sqlite3_stmt* statement = nullptr;
     refusal_.clear();
+    preparing_ = true;
     int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+    preparing_ = false;
     if (code == SQLITE_OK && statement)
         code = step(statement);
     const std::string message = errorMessage();
@@ -365,7 +369,10 @@ std::optional<Expected<const char*, ScriptError>> Runner::runSchemaInsert(const 
     sqlite3_stmt* values = nullptr;
     const char* end = nullptr;
     refusal_.clear();
-    if (sqlite3_prepare_v2(db_, insert->values, -1, &values, &end) != SQLITE_OK || !values) {
+    preparing_ = true;
+    const int prepared = sqlite3_prepare_v2(db_, insert->values, -1, &values, &end);
+    preparing_ = false;
+    if (prepared != SQLITE_OK || !values) {
         sqlite3_finalize(values);
         if (!refusal_.empty())
             return Expected<const char*, ScriptError>(stop(refusal_));
@@ -437,9 +444,9 @@ Expected<bool, ScriptError> Runner::run(const ScriptFile& script, std::uint64_t 
         const char* tail = nullptr;
         refusal_.clear();
         inserts_.clear();
-        recording_ = true;
+        preparing_ = true;
         int code = sqlite3_prepare_v2(db_, p, -1, &statement, &tail);
-        recording_ = false;
+        preparing_ = false;
         if (code != SQLITE_OK) {
             const std::string message = errorMessage();
             if (cancelled())

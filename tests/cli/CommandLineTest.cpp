@@ -760,7 +760,7 @@ TEST(CommandLine, AnSqlScriptsSkippedRowsAreOneLineOnStandardError) {
     TempDir dir;
     const std::string script = dir.file("rows.SQL");
     test::writeFile(script, "CREATE TABLE t(id INTEGER PRIMARY KEY);\nINSERT INTO t VALUES(1);\n"
-                            "INSERT INTO t VALUES(1);\nINSERT INTO nothing VALUES(2);\n");
+                            "INSERT INTO t VALUES(1);\nINSERT INTO missing VALUES(2);\n");
     const ProcessRun run = runKetterly({"--json", q(script)});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,

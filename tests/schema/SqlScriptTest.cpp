@@ -299,6 +299,16 @@ TEST(SqlScript, RunsWhatTheShellWritesForInternalAndVirtualTables) {
     EXPECT_EQ(column(database, "SELECT seq FROM sqlite_sequence"), "9");
     EXPECT_EQ(column(database, "PRAGMA writable_schema"), "0");
 
+    // The .schema form: the virtual tables' own statements (R*Tree's PRAGMA page_size) still run.
+    const std::string schemaForm = dir.file("schema.db");
+    const auto created = run("CREATE VIRTUAL TABLE r USING rtree(id, a, b)\n/* r(id,a,b) */;\n"
+                             "CREATE TABLE IF NOT EXISTS \"r_node\"(nodeno INTEGER PRIMARY KEY,data);\n"
+                             "INSERT INTO r VALUES(1, 0, 5);\n",
+                             schemaForm);
+    ASSERT_TRUE(created) << created.error().message;
+    EXPECT_EQ(created->skipped.count, 0u) << created->skipped.description();
+    EXPECT_EQ(column(schemaForm, "SELECT id FROM r WHERE a < 3"), "1");
+
     // A virtual table of another kind of row is not run: sqlite_schema stays read-only.
     const auto other = run("INSERT INTO sqlite_schema(type,name,tbl_name,rootpage,sql)"
                            "VALUES('table','x','x',0,'CREATE TABLE x(a)');",
