@@ -256,10 +256,8 @@ void AppState::loadDocument(const QString& path, std::uint64_t generation) {
     runningLoad_ = std::make_shared<LoadProgress>();
     if (sourceTypeOfLoad_ == SourceType::modelsFolder)
         loadModelsFolder(path, generation);
-    else if (sourceTypeOfLoad_ == SourceType::sqlScript)
-        loadSqlScript(path, generation);
     else
-        loadDatabase(path, generation);
+        loadWorkingCopy(path, generation, sourceTypeOfLoad_);
 }
 
 // The open's progress, once it has run long enough to be worth showing.
@@ -288,9 +286,9 @@ void AppState::cancelLoad() {
     emit openFinished(false);
 }
 
-// The script runs into a new database in this open's own directory, named like the script, which
-// the schema loader then reads as it reads any working copy.
-void AppState::loadSqlScript(const QString& path, std::uint64_t generation) {
+// A database is copied, an SQL script run, into a new database in this open's own directory (named
+// like the file or folder); the schema loader then reads that working copy. Both run on the worker.
+void AppState::loadWorkingCopy(const QString& path, std::uint64_t generation, SourceType type) {
     const QString directory = newWorkingDirectory();
     const std::string source = QFile::encodeName(path).toStdString();
     const std::string target = QFile::encodeName(directory).toStdString();
@@ -298,9 +296,10 @@ void AppState::loadSqlScript(const QString& path, std::uint64_t generation) {
                                             edgeCornerRadius, tableDetail_};
     const bool haveDirectory = !directory.isEmpty();
     const std::optional<std::uint64_t> seed = layoutSeed_;
+
     runOpen(generation, [=, progress = runningLoad_] {
         auto outcome = std::make_shared<LoadOutcome>();
-        outcome->sourceType = SourceType::sqlScript;
+        outcome->sourceType = type;
         outcome->sourcePath = source;
         outcome->direction = configuration.direction;
         outcome->detail = configuration.tableDetail;
@@ -308,50 +307,22 @@ void AppState::loadSqlScript(const QString& path, std::uint64_t generation) {
             outcome->errorDescription = "Cannot create a private temporary directory for the working copy.";
             return outcome;
         }
-        const std::string name = sqlScriptName(source);
-        outcome->copyPath = target + "/" + name;
-        auto ran = runSqlScriptAt(source, outcome->copyPath, progress.get());
-        if (!ran) {
-            outcome->errorDescription = ran.error().description();
-            return outcome;
+        if (type == SourceType::sqlScript) {
+            outcome->copyPath = target + "/" + sqlScriptName(source);
+            auto ran = runSqlScriptAt(source, outcome->copyPath, progress.get());
+            if (!ran) {
+                outcome->errorDescription = ran.error().description();
+                return outcome;
+            }
+            outcome->skipped = ran->skipped;
+        } else {
+            auto copy = copyDatabaseToDirectory(source, target);
+            if (!copy) {
+                outcome->errorDescription = copy.error().description();
+                return outcome;
+            }
+            outcome->copyPath = copy.value();
         }
-        outcome->skipped = ran->skipped;
-        auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema();
-        if (!schema) {
-            outcome->errorDescription = schema.error().description();
-            return outcome;
-        }
-        schema->fileName = name;
-        outcome->adopt(std::move(schema).value());
-        return outcome;
-    });
-}
-
-void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
-    const QString directory = newWorkingDirectory();
-    const std::string source = QFile::encodeName(path).toStdString();
-    const std::string target = QFile::encodeName(directory).toStdString();
-    const LayoutConfiguration configuration{layoutDirection_, layerSeparation, nodeSeparation,
-                                            edgeCornerRadius, tableDetail_};
-    const bool haveDirectory = !directory.isEmpty();
-    const std::optional<std::uint64_t> seed = layoutSeed_;
-
-    // The copy and the load both run on the worker.
-    runOpen(generation, [=] {
-        auto outcome = std::make_shared<LoadOutcome>();
-        outcome->sourcePath = source;
-        outcome->direction = configuration.direction;
-        outcome->detail = configuration.tableDetail;
-        if (!haveDirectory) {
-            outcome->errorDescription = "Cannot create a private temporary directory for the working copy.";
-            return outcome;
-        }
-        auto copy = copyDatabaseToDirectory(source, target);
-        if (!copy) {
-            outcome->errorDescription = copy.error().description();
-            return outcome;
-        }
-        outcome->copyPath = copy.value();
         auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema();
         if (schema)
             outcome->adopt(std::move(schema).value());

@@ -286,9 +286,8 @@ class AppState : public QObject {
     void arrangeLoaded(const LoadOutcome& outcome);
     void showLoadedEdges(LoadOutcome& outcome);
     void loadDocument(const QString& path, std::uint64_t generation);
-    void loadDatabase(const QString& path, std::uint64_t generation);
+    void loadWorkingCopy(const QString& path, std::uint64_t generation, SourceType type);
     void loadModelsFolder(const QString& path, std::uint64_t generation);
-    void loadSqlScript(const QString& path, std::uint64_t generation);
     void showProgress();
     void restoreArrangement();
     void rememberArrangement();

@@ -71,8 +71,9 @@ TEST(SqlScript, PathsAreClassifiedByNameAndFolderContents) {
         EXPECT_EQ(sourceTypeOfPath(c.path), c.type) << c.path;
 }
 
-// Hostile statements are refused before they touch any file, and the run leaves nothing behind.
-TEST(SqlScript, RefusesStatementsThatReachOtherFiles) {
+// Hostile statements are refused before they touch any file; they, a statement that does not parse
+// and a schema statement that fails stop the run where they begin, and it leaves nothing behind.
+TEST(SqlScript, StopsWithTheReasonAndLeavesNoFile) {
     TempDir dir, elsewhere;
     const std::string target = elsewhere.file("stolen.db");
     const std::string relative = "ketterly-relative-" + std::to_string(::getpid()) + ".db";
@@ -94,6 +95,14 @@ TEST(SqlScript, RefusesStatementsThatReachOtherFiles) {
              "'); END;\nINSERT INTO t VALUES(1);",
          "script.sql, line 3: load_extension() is not allowed"},
         {"DETACH x;", "script.sql, line 1: DETACH is not allowed"},
+        {"-- a comment\nCREATE TABLE a(x);\n\n/* two\n lines */ CREATE TABEL b(y);",
+         "script.sql, line 5: near \"TABEL\": syntax error"},
+        {"CREATE TABLE a(x);\nCREATE TABLE a(y);", "script.sql, line 2: table a already exists"},
+        {"CREATE TABLE a(x);\nALTER TABLE a ADD COLUMN x;", "script.sql, line 2: duplicate column name: x"},
+        {"DROP TABLE missing;", "script.sql, line 1: no such table: missing"},
+        {"INSERT INTO a VALUES(1,;", "script.sql, line 1: near \";\": syntax error"},
+        {"CREATE TABLE a(x);\nINSERT INTO a VALUES('unterminated);",
+         "script.sql, line 2: unrecognized token"},
     };
     for (const auto& c : cases) {
         const std::string database = dir.file("copy.sql");
@@ -136,35 +145,6 @@ TEST(SqlScript, IgnoresPragmasButForeignKeys) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.db"});
     EXPECT_EQ(column(database, "PRAGMA journal_mode"), "delete");
     EXPECT_EQ(column(database, "SELECT name FROM sqlite_schema ORDER BY name"), "c,p");
-}
-
-TEST(SqlScript, StopsAtAStatementThatDoesNotParseOrASchemaStatementThatFails) {
-    TempDir dir;
-    const struct {
-        std::string script;
-        std::string error;
-    } cases[] = {
-        {"-- a comment\nCREATE TABLE a(x);\n\n/* two\n lines */ CREATE TABEL b(y);",
-         "bad.sql, line 5: near \"TABEL\": syntax error"},
-        {"CREATE TABLE a(x);\nCREATE TABLE a(y);", "bad.sql, line 2: table a already exists"},
-        {"CREATE TABLE a(x);\nALTER TABLE a ADD COLUMN x;", "bad.sql, line 2: duplicate column name: x"},
-        {"DROP TABLE missing;", "bad.sql, line 1: no such table: missing"},
-        {"INSERT INTO a VALUES(1,;", "bad.sql, line 1: near \";\": syntax error"},
-        {"CREATE TABLE a(x);\nINSERT INTO a VALUES('unterminated);", "bad.sql, line 2: unrecognized token"},
-        {"CREATE TABLE a(x)", ""}, // the last statement needs no semicolon
-    };
-    for (const auto& c : cases) {
-        const std::string database = dir.file("out.db");
-        const auto ran = run(c.script, database, "bad.sql");
-        if (c.error.empty()) {
-            EXPECT_TRUE(ran) << ran.error().message;
-            fs::remove(database);
-            continue;
-        }
-        ASSERT_FALSE(ran) << c.script;
-        EXPECT_TRUE(ran.error().message.starts_with(c.error)) << ran.error().message;
-        EXPECT_FALSE(fs::exists(database));
-    }
 }
 
 TEST(SqlScript, SkipsAndCountsFailingRowStatements) {
@@ -220,8 +200,9 @@ TEST(SqlScript, AByteOrderMarkIsIgnoredAndLinesStillCount) {
         run("\xEF\xBB\xBF\nCREATE TABLE a(x);\nCREATE TABLE a(x);", dir.file("out.db"), "bom.sql");
     ASSERT_FALSE(ran);
     EXPECT_EQ(ran.error().message, "bom.sql, line 3: table a already exists");
+    // The last statement needs no semicolon.
     const auto plain = run("\xEF\xBB\xBF"
-                           "CREATE TABLE b(x);",
+                           "CREATE TABLE b(x)",
                            dir.file("b.db"));
     EXPECT_TRUE(plain) << plain.error().message;
 }
