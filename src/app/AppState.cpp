@@ -26,6 +26,7 @@ struct AppState::LoadOutcome {
     SharedSchema schema;
     std::vector<RoutedEdge> edges; // routed on the worker too, in `direction` for `detail`
     std::string errorDescription;
+    SkippedStatements skipped; // of an SQL script
 
     void adopt(DatabaseSchema loaded) {
         edges =
@@ -61,15 +62,20 @@ AppState::AppState(QObject* parent)
     : QObject(parent), temporaryDirectory_(QDir::tempPath() + "/ketterly-XXXXXX"),
       worker_(std::make_unique<sqlite::SerialWorker>()) {
     connect(&watcher_, &DocumentWatcher::changed, this, &AppState::reload);
+    progressTimer_.setInterval(100);
+    connect(&progressTimer_, &QTimer::timeout, this, &AppState::showProgress);
 }
 
 void AppState::setFollowsFile(bool follows) {
     followsFile_ = follows;
-    watcher_.watch(follows && schema_ ? documentPath_ : QString(), sourceType_ == SourceType::modelsFolder);
+    watcher_.watch(follows && schema_ ? documentPath_ : QString(), sourceType_);
 }
 
 AppState::~AppState() {
-    // Let a running load finish before the directory holding its copy goes away.
+    // A running script stops at once; let a running load finish before the directory holding its
+    // copy goes away.
+    if (runningLoad_)
+        runningLoad_->cancel();
     worker_.reset();
 }
 
@@ -199,6 +205,9 @@ QString AppState::newWorkingDirectory() {
 
 std::uint64_t AppState::beginOpen(const QString& path) {
     assign(isLoading_, true, &AppState::isLoadingChanged);
+    assign(loadProgress_, ByteProgress(), &AppState::loadProgressChanged);
+    loadClock_.start();
+    progressTimer_.start();
     // Another document is coming: a reload of the shown one no longer applies.
     reloadGeneration_ = 0;
     reloadPending_ = false;
@@ -235,14 +244,51 @@ void AppState::openModelsFolder(const QString& path) {
     loadDocument(path, beginOpen(path));
 }
 
+void AppState::openSqlScript(const QString& path) {
+    sourceTypeOfLoad_ = SourceType::sqlScript;
+    loadDocument(path, beginOpen(path));
+}
+
 void AppState::loadDocument(const QString& path, std::uint64_t generation) {
+    // A load still running for an earlier request no longer matters: a script stops at once.
+    if (runningLoad_)
+        runningLoad_->cancel();
+    runningLoad_ = std::make_shared<LoadProgress>();
     if (sourceTypeOfLoad_ == SourceType::modelsFolder)
         loadModelsFolder(path, generation);
     else
-        loadDatabase(path, generation);
+        loadWorkingCopy(path, generation, sourceTypeOfLoad_);
 }
 
-void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
+// The open's progress, once it has run long enough to be worth showing.
+void AppState::showProgress() {
+    if (!isLoading_ || !runningLoad_) {
+        progressTimer_.stop();
+        return;
+    }
+    const std::uint64_t total = runningLoad_->total.load(std::memory_order_relaxed);
+    if (loadClock_.elapsed() < progressDelayMs || total == 0)
+        return;
+    const std::uint64_t done = std::min(runningLoad_->done.load(std::memory_order_relaxed), total);
+    assign(loadProgress_, ByteProgress(std::pair(done, total)), &AppState::loadProgressChanged);
+}
+
+void AppState::cancelLoad() {
+    if (!isLoading_)
+        return;
+    if (runningLoad_)
+        runningLoad_->cancel();
+    // Its outcome no longer applies: applyLoad removes its working copy when it arrives.
+    ++openGeneration_;
+    progressTimer_.stop();
+    assign(loadProgress_, ByteProgress(), &AppState::loadProgressChanged);
+    assign(isLoading_, false, &AppState::isLoadingChanged);
+    emit openFinished(false);
+}
+
+// A database is copied, an SQL script run, into a new database in this open's own directory (named
+// like the file or folder); the schema loader then reads that working copy. Both run on the worker.
+void AppState::loadWorkingCopy(const QString& path, std::uint64_t generation, SourceType type) {
     const QString directory = newWorkingDirectory();
     const std::string source = QFile::encodeName(path).toStdString();
     const std::string target = QFile::encodeName(directory).toStdString();
@@ -251,9 +297,9 @@ void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
     const bool haveDirectory = !directory.isEmpty();
     const std::optional<std::uint64_t> seed = layoutSeed_;
 
-    // The copy and the load both run on the worker.
-    runOpen(generation, [=] {
+    runOpen(generation, [=, progress = runningLoad_] {
         auto outcome = std::make_shared<LoadOutcome>();
+        outcome->sourceType = type;
         outcome->sourcePath = source;
         outcome->direction = configuration.direction;
         outcome->detail = configuration.tableDetail;
@@ -261,12 +307,22 @@ void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
             outcome->errorDescription = "Cannot create a private temporary directory for the working copy.";
             return outcome;
         }
-        auto copy = copyDatabaseToDirectory(source, target);
-        if (!copy) {
-            outcome->errorDescription = copy.error().description();
-            return outcome;
+        if (type == SourceType::sqlScript) {
+            outcome->copyPath = target + "/" + sqlScriptName(source);
+            auto ran = runSqlScriptAt(source, outcome->copyPath, progress.get());
+            if (!ran) {
+                outcome->errorDescription = ran.error().description();
+                return outcome;
+            }
+            outcome->skipped = ran->skipped;
+        } else {
+            auto copy = copyDatabaseToDirectory(source, target);
+            if (!copy) {
+                outcome->errorDescription = copy.error().description();
+                return outcome;
+            }
+            outcome->copyPath = copy.value();
         }
-        outcome->copyPath = copy.value();
         auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema();
         if (schema)
             outcome->adopt(std::move(schema).value());
@@ -277,10 +333,17 @@ void AppState::loadDatabase(const QString& path, std::uint64_t generation) {
 }
 
 void AppState::openPath(const QString& path) {
-    if (QFileInfo(path).isDir())
+    switch (sourceTypeOfPath(QFile::encodeName(path).toStdString())) {
+    case SourceType::modelsFolder:
         openModelsFolder(path);
-    else
+        break;
+    case SourceType::sqlScript:
+        openSqlScript(path);
+        break;
+    case SourceType::database:
         openDatabase(path);
+        break;
+    }
 }
 
 void AppState::loadModelsFolder(const QString& path, std::uint64_t generation) {
@@ -319,6 +382,8 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
         applyReload(outcome);
         return;
     }
+    progressTimer_.stop();
+    assign(loadProgress_, ByteProgress(), &AppState::loadProgressChanged);
     if (!outcome->schema) {
         QDir(directory).removeRecursively();
         setErrorMessage(outcome->errorDescription);
@@ -343,7 +408,8 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     setPanOffset({});
     showLoadedEdges(*outcome);
     documentPath_ = QFile::decodeName(QByteArray::fromStdString(outcome->sourcePath));
-    setNotice(std::nullopt);
+    skippedStatements_ = outcome->skipped;
+    setNotice(skippedStatements_.count ? std::optional(skippedStatements_.description()) : std::nullopt);
     if (!savedViews_.empty()) {
         savedViews_.clear();
         emit savedViewsChanged();
@@ -360,7 +426,8 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
 void AppState::adoptWorkingCopy(const QString& directory, const LoadOutcome& outcome) {
     if (!documentDirectory_.isEmpty())
         QDir(documentDirectory_).removeRecursively();
-    const bool isDatabase = outcome.sourceType == SourceType::database;
+    // A database and an SQL script have a working copy; a models folder has none.
+    const bool isDatabase = outcome.sourceType != SourceType::modelsFolder;
     documentDirectory_ = isDatabase ? directory : QString();
     whole_.reset();
     shownToWhole_.clear();
@@ -460,7 +527,8 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
     showLoadedEdges(*outcome);
     applyingReload_ = false;
     arrangeLoaded(*outcome);
-    setNotice(summary);
+    skippedStatements_ = outcome->skipped;
+    setNotice(skippedStatements_.count ? summary + "; " + skippedStatements_.description() : summary);
     emit reloadFinished(true);
     next();
 }

@@ -13,11 +13,15 @@
 #include "layout/SchemaFocus.h"
 #include "model/DatabaseSchema.h"
 #include "model/LayoutConfiguration.h"
+#include "model/LoadProgress.h"
+#include "schema/SqlScript.h"
 #endif
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -62,6 +66,7 @@ class AppState : public QObject {
     Q_PROPERTY(int focusDepth READ focusDepth WRITE setFocusDepth NOTIFY focusDepthChanged)
     Q_PROPERTY(FocusSizes focusSizes READ focusSizes NOTIFY focusSizesChanged)
     Q_PROPERTY(OptionalText notice READ notice NOTIFY noticeChanged)
+    Q_PROPERTY(ByteProgress loadProgress READ loadProgress NOTIFY loadProgressChanged)
 
   public:
     using OptionalText = std::optional<std::string>;
@@ -72,6 +77,10 @@ class AppState : public QObject {
     using RoutedEdges = std::vector<RoutedEdge>;
     using TablePositions = std::map<std::string, Point>;
     using FocusSizes = std::array<int, maximumFocusDepth>;
+    // How many bytes of how many a load has run; absent while it has no figure to show.
+    using ByteProgress = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+    // A load shows its progress once it has run this long.
+    static constexpr int progressDelayMs = 500;
 
     static constexpr double layerSeparation = LayoutConfiguration::defaultLayerSeparation;
     static constexpr double nodeSeparation = LayoutConfiguration::defaultNodeSeparation;
@@ -165,9 +174,23 @@ class AppState : public QObject {
     // open supersedes it.
     void openModelsFolder(const QString& path);
 
-    // Opens `path` as a dropped item is opened: a folder as a models folder, anything else as a
-    // database.
+    // Opens an SQL script (a `.sql` file, or a migrations folder of them): it runs into a new
+    // database in the private working directory, which then serves as the working copy. Runs off the
+    // UI thread like a database load, ends with openFinished, and a later open supersedes it.
+    void openSqlScript(const QString& path);
+
+    // Opens `path` as a dropped item is opened: an SQL file or a migrations folder as an SQL script,
+    // another folder as a models folder, anything else as a database.
     void openPath(const QString& path);
+
+    // The open under way (not a reload): how far it has come, once it has run for progressDelayMs
+    // and when it can tell (an SQL script: bytes run of its total).
+    const ByteProgress& loadProgress() const { return loadProgress_; }
+    // Gives up the open under way: the document shown stays, no working copy is left, and
+    // openFinished(false) follows at once with no error. Nothing when no open is under way.
+    void cancelLoad();
+    // The statements of the SQL script shown that failed and were skipped; none for other documents.
+    const SkippedStatements& skippedStatements() const { return skippedStatements_; }
 
     // Lays the document out again in the current direction and table detail, forgetting dragged
     // positions, and routes its edges again; zoom, pan, selection and view mode stay. A focus stays
@@ -250,6 +273,7 @@ class AppState : public QObject {
     void noticeChanged();
     // A reload ended; when it succeeded the document in place is the file's new version.
     void reloadFinished(bool succeeded);
+    void loadProgressChanged();
 
   private:
     struct LoadOutcome;
@@ -262,8 +286,9 @@ class AppState : public QObject {
     void arrangeLoaded(const LoadOutcome& outcome);
     void showLoadedEdges(LoadOutcome& outcome);
     void loadDocument(const QString& path, std::uint64_t generation);
-    void loadDatabase(const QString& path, std::uint64_t generation);
+    void loadWorkingCopy(const QString& path, std::uint64_t generation, SourceType type);
     void loadModelsFolder(const QString& path, std::uint64_t generation);
+    void showProgress();
     void restoreArrangement();
     void rememberArrangement();
     const std::map<std::string, Point>& wholePositions() const;
@@ -318,6 +343,12 @@ class AppState : public QObject {
     SourceType sourceTypeOfLoad_ = SourceType::database; // of the load asked for last
     bool followsFile_ = false;
     DocumentWatcher watcher_;
+    SkippedStatements skippedStatements_;
+    // The progress and cancellation of the last load asked for, shared with the worker running it.
+    std::shared_ptr<LoadProgress> runningLoad_;
+    ByteProgress loadProgress_;
+    QTimer progressTimer_;
+    QElapsedTimer loadClock_;
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;

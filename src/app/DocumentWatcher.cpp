@@ -19,27 +19,31 @@ DocumentWatcher::DocumentWatcher(QObject* parent) : QObject(parent) {
     });
 }
 
-void DocumentWatcher::watch(const QString& path, bool isFolder) {
+void DocumentWatcher::watch(const QString& path, SourceType type) {
     quiet_.stop();
     if (const QStringList watched = watcher_.files() + watcher_.directories(); !watched.isEmpty())
         watcher_.removePaths(watched);
     path_ = path;
-    isFolder_ = isFolder;
+    isFolder_ =
+        type == SourceType::modelsFolder || (type == SourceType::sqlScript && QFileInfo(path).isDir());
+    type_ = type;
     rewatch();
     last_ = stamps();
 }
 
-// The document's own files: the database and its -wal, or the folder and its Swift files.
+// The document's own files: the database and its -wal, the SQL file, or the folder and its Swift or
+// SQL files (name filters ignore letter case).
 QStringList DocumentWatcher::documentFiles() const {
     QStringList files;
     if (path_.isEmpty())
         return files;
     files << path_;
     if (isFolder_) {
-        for (const QString& name :
-             QDir(path_).entryList({QStringLiteral("*.swift")}, QDir::Files, QDir::Name))
+        for (const QString& name : QDir(path_).entryList(
+                 {type_ == SourceType::modelsFolder ? QStringLiteral("*.swift") : QStringLiteral("*.sql")},
+                 QDir::Files, QDir::Name))
             files << QDir(path_).filePath(name);
-    } else {
+    } else if (type_ == SourceType::database) {
         files << path_ + QStringLiteral("-wal");
     }
     return files;

@@ -1,10 +1,16 @@
 #pragma once
 
 // Watches the file a document was opened from and tells when it changed and then stayed unchanged
-// for a while: a database file with its `-wal` beside it, or a models folder with its `.swift`
-// files. The folder holding a database is watched too, so that a `-wal` appearing, or the file
-// being replaced, removed or put back, is noticed; a change counts only when the watched files'
+// for a while: a database file with its `-wal` beside it, an SQL script file, a models folder with
+// its `.swift` files, or a migrations folder with its `.sql` files. The folder holding a database or
+// an SQL file is watched too, so that a `-wal` appearing, or the file being replaced, removed or put
+// back, is noticed; a change counts only when the watched files'
 // sizes or modification times differ, so other files coming and going in that folder do not.
+
+// moc cannot parse the standard library's concepts; it needs none of these declarations.
+#ifndef Q_MOC_RUN
+#include "model/DatabaseSchema.h"
+#endif
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -22,8 +28,8 @@ class DocumentWatcher : public QObject {
 
     explicit DocumentWatcher(QObject* parent = nullptr);
 
-    // Watches the database file or models folder at `path`; an empty path watches nothing.
-    void watch(const QString& path, bool isFolder);
+    // Watches the document of `type` at `path`; an empty path watches nothing.
+    void watch(const QString& path, SourceType type);
     const QString& path() const { return path_; }
 
   signals:
@@ -48,6 +54,7 @@ class DocumentWatcher : public QObject {
     QTimer quiet_;
     QString path_;
     bool isFolder_ = false;
+    SourceType type_ = SourceType::database;
     std::vector<Stamp> last_; // as last reported
 };
 

@@ -70,11 +70,14 @@ std::string usageText() {
 }
 
 std::string helpText() {
-    return "Ketterly draws the schema of an SQLite database, or of a folder of Swift model files,\n"
-           "as an entity-relationship diagram. It never writes to the database.\n\n" +
+    return "Ketterly draws the schema of an SQLite database, an SQL script, a folder of SQL\n"
+           "migrations or a folder of Swift model files as an entity-relationship diagram. It never\n"
+           "writes to the database.\n\n" +
            usageText() +
            "\n"
-           "  PATH                 a database file, or a folder of Swift model files\n"
+           "  PATH                 a database file, an SQL script (.sql), a migrations folder\n"
+           "                       (.sql files, run in order of their names) or a folder of\n"
+           "                       Swift model files\n"
            "  --json               print the loaded document as JSON on standard output\n"
            "  --export OUT         write the whole diagram to OUT: a picture (.png, .jpg, .jpeg,\n"
            "                       .pdf or .svg) or text (.mmd Mermaid, .dbml DBML, .puml PlantUML\n"
@@ -273,6 +276,9 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         err += state.errorMessage().value_or("The document could not be opened.") + "\n";
         return 1;
     }
+    // An SQL script's failing row statements were skipped: said in one line, and the run goes on.
+    if (state.skippedStatements().count)
+        err += state.skippedStatements().description() + "\n";
     DatabaseSchema shown = *state.schema();
     std::vector<RoutedEdge> edges = state.routedEdges();
     if (remembered && !remembered->positions.empty()) {

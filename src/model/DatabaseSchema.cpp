@@ -193,7 +193,15 @@ std::string_view toText(ViewMode mode) {
 }
 
 std::string_view toText(SourceType source) {
-    return source == SourceType::database ? "database" : "modelsFolder";
+    switch (source) {
+    case SourceType::database:
+        return "database";
+    case SourceType::modelsFolder:
+        return "modelsFolder";
+    case SourceType::sqlScript:
+        return "sqlScript";
+    }
+    return "database";
 }
 
 template <> std::optional<ForeignKeyAction> fromText<ForeignKeyAction>(std::string_view text) {

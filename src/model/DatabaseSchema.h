@@ -35,7 +35,9 @@ enum class ForeignKeyAction { noAction, restrict, setNull, setDefault, cascade }
 
 enum class TableColor { pink, yellow, blue, green };
 
-enum class SourceType { database, modelsFolder };
+// Where a document came from: a database file, a folder of Swift model files, or an SQL script (a
+// `.sql` file or a migrations folder of them) run into a working copy.
+enum class SourceType { database, modelsFolder, sqlScript };
 
 enum class ViewMode { erd, data };
 

@@ -5,8 +5,11 @@
 #include "ui/Spinner.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -15,6 +18,8 @@ namespace ketterly {
 namespace {
 
 constexpr double textSize = 14;
+constexpr double progressTextSize = 12;
+constexpr int progressSpacing = 8;
 
 } // namespace
 
@@ -36,6 +41,10 @@ LoadingOverlay::LoadingOverlay(QWidget* parent) : QWidget(parent) {
         }
     });
     parent->installEventFilter(this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    cancel_->setFocusPolicy(Qt::NoFocus); // the veil keeps the focus, so Escape reaches it
+    connect(cancel_, &QPushButton::clicked, this, &LoadingOverlay::cancelRequested);
+    placeCancelButton();
 }
 
 LoadingOverlay::~LoadingOverlay() = default;
@@ -57,13 +66,63 @@ void LoadingOverlay::setLoading(bool loading) {
     } else {
         spin_->stop();
         hide();
+        progress_.reset();
     }
+}
+
+void LoadingOverlay::setProgress(const Progress& progress) {
+    if (progress == progress_)
+        return;
+    progress_ = progress;
+    placeCancelButton();
+    update();
+}
+
+QString LoadingOverlay::progressText() const {
+    if (!progress_)
+        return {};
+    const QLocale locale;
+    return tr("%1 of %2")
+        .arg(locale.formattedDataSize(static_cast<qint64>(progress_->first), 1, QLocale::DataSizeSIFormat),
+             locale.formattedDataSize(static_cast<qint64>(progress_->second), 1, QLocale::DataSizeSIFormat));
+}
+
+// The bar and its words under the text, when there is a progress.
+double LoadingOverlay::progressHeight() const {
+    if (!progress_)
+        return 0;
+    return progressSpacing + progressBarHeight + progressSpacing +
+           QFontMetricsF(ui::systemFont(progressTextSize)).height();
+}
+
+void LoadingOverlay::placeCancelButton() {
+    const QSize size = cancel_->sizeHint();
+    const QRectF text = textArea();
+    cancel_->setGeometry(qRound(text.center().x() - size.width() / 2.0),
+                         qRound(text.bottom() + progressHeight() + panelSpacing), size.width(),
+                         size.height());
+}
+
+void LoadingOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit cancelRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LoadingOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeCancelButton();
 }
 
 QRectF LoadingOverlay::panelRect() const {
     const QFontMetricsF metrics(ui::systemFont(textSize, QFont::Medium));
-    const double contentWidth = std::max(indicatorSize, metrics.horizontalAdvance(text()));
-    const double contentHeight = indicatorSize + panelSpacing + metrics.height();
+    const double contentWidth =
+        std::max({indicatorSize, metrics.horizontalAdvance(text()), progress_ ? progressWidth : 0.0,
+                  static_cast<double>(cancel_ ? cancel_->sizeHint().width() : 0)});
+    const double contentHeight = indicatorSize + panelSpacing + metrics.height() + progressHeight() +
+                                 panelSpacing + (cancel_ ? cancel_->sizeHint().height() : 0);
     const QSizeF size(contentWidth + 2 * panelPadding, contentHeight + 2 * panelPadding);
     return {QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size};
 }
@@ -71,7 +130,8 @@ QRectF LoadingOverlay::panelRect() const {
 QRectF LoadingOverlay::textArea() const {
     const QRectF panel = panelRect();
     const double textTop = panel.top() + panelPadding + indicatorSize + panelSpacing;
-    return {panel.left(), textTop, panel.width(), panel.bottom() - panelPadding - textTop};
+    return {panel.left(), textTop, panel.width(),
+            QFontMetricsF(ui::systemFont(textSize, QFont::Medium)).height()};
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent*) {
@@ -94,6 +154,27 @@ void LoadingOverlay::paintEvent(QPaintEvent*) {
     painter.setFont(ui::systemFont(textSize, QFont::Medium));
     painter.setPen(ui::primaryTextColor(appearance));
     painter.drawText(textArea(), Qt::AlignHCenter | Qt::AlignTop, text());
+
+    if (progress_) {
+        const QRectF words = textArea();
+        const QRectF track(panel.center().x() - progressWidth / 2, words.bottom() + progressSpacing,
+                           progressWidth, progressBarHeight);
+        const double fraction =
+            progress_->second ? std::min(1.0, double(progress_->first) / double(progress_->second)) : 0.0;
+        painter.setPen(Qt::NoPen);
+        QColor trackColour = ui::secondaryTextColor(appearance);
+        trackColour.setAlphaF(0.25);
+        painter.setBrush(trackColour);
+        painter.drawRoundedRect(track, progressBarHeight / 2, progressBarHeight / 2);
+        painter.setBrush(ui::accentColor(appearance));
+        painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * fraction, track.height())),
+                                progressBarHeight / 2, progressBarHeight / 2);
+        painter.setFont(ui::systemFont(progressTextSize));
+        painter.setPen(ui::secondaryTextColor(appearance));
+        painter.drawText(QRectF(panel.left(), track.bottom() + progressSpacing, panel.width(),
+                                QFontMetricsF(ui::systemFont(progressTextSize)).height()),
+                         Qt::AlignHCenter | Qt::AlignTop, progressText());
+    }
 }
 
 bool LoadingOverlay::eventFilter(QObject* watched, QEvent* event) {

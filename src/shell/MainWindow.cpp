@@ -85,6 +85,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     connect(&state_, &AppState::schemaChanged, this, &MainWindow::showSchema);
     connect(&state_, &AppState::selectedTableChanged, this, &MainWindow::showSelection);
     connect(&state_, &AppState::isLoadingChanged, this, [this] { overlay_->setLoading(state_.isLoading()); });
+    connect(&state_, &AppState::loadProgressChanged, this,
+            [this] { overlay_->setProgress(state_.loadProgress()); });
+    connect(overlay_, &LoadingOverlay::cancelRequested, &state_, &AppState::cancelLoad);
     connect(&state_, &AppState::errorMessageChanged, this, &MainWindow::showError);
     connect(&state_, &AppState::layoutDirectionChanged, this, &MainWindow::directionChanged);
     connect(&state_, &AppState::tableDetailChanged, this, &MainWindow::showTableDetail);
@@ -290,12 +293,12 @@ void MainWindow::placeViewModePicker() {
 }
 
 // Export draws the diagram, so it is offered only while one is shown; the data browser reads a
-// database, so a models folder has no view mode to pick.
+// database (an SQL script's working copy is one), so a models folder has no view mode to pick.
 void MainWindow::showExportAction() {
     const bool shown = state_.schema() != nullptr && state_.viewMode() == ViewMode::erd;
     exportSeparator_->setVisible(shown);
     exportAction_->setVisible(shown);
-    const bool browsable = state_.schema() != nullptr && state_.sourceType() == SourceType::database;
+    const bool browsable = state_.schema() != nullptr && state_.sourceType() != SourceType::modelsFolder;
     viewModePicker_->setVisible(browsable);
     placeViewModePicker();
     if (exportItem_)
@@ -602,10 +605,12 @@ void MainWindow::runDatabaseOpenPanel() {
     auto* panel = new QFileDialog(this, tr("Open SQLite Database"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilters({tr("SQLite databases (*.sqlite *.db *.sqlite3 *.store)"), tr("All files (*)")});
+    panel->setNameFilters({tr("SQLite databases (*.sqlite *.db *.sqlite3 *.store)"),
+                           tr("SQL scripts (*.sql *.SQL)"), tr("All files (*)")});
+    // A file ending in .sql is run as a script, anything else opened as a database.
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())
-            state_.openDatabase(path);
+            state_.openPath(path);
     });
     showModeless(panel);
 }
@@ -615,9 +620,10 @@ void MainWindow::runFolderOpenPanel() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
+    // A folder of .sql files and no .swift file is a migrations folder.
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())
-            state_.openModelsFolder(path);
+            state_.openPath(path);
     });
     showModeless(panel);
 }

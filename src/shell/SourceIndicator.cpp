@@ -16,7 +16,9 @@ constexpr int spacing = 6;
 constexpr double nameSize = 13;
 constexpr double noteSize = 10;
 
-QString noteText() {
+QString noteText(SourceType type) {
+    if (type == SourceType::sqlScript)
+        return SourceIndicator::tr("(SQL Script)");
     return SourceIndicator::tr("(Swift Models)");
 }
 
@@ -32,7 +34,8 @@ void SourceIndicator::refresh() {
     const auto& schema = state_.schema();
     name_ = schema ? QString::fromStdString(schema->fileName) : QString();
     modelsFolder_ = state_.sourceType() == SourceType::modelsFolder;
-    setAccessibleName(modelsFolder_ ? name_ + QLatin1Char(' ') + noteText() : name_);
+    note_ = state_.sourceType() == SourceType::database ? QString() : noteText(state_.sourceType());
+    setAccessibleName(note_.isEmpty() ? name_ : name_ + QLatin1Char(' ') + note_);
     updateGeometry();
     update();
 }
@@ -40,8 +43,8 @@ void SourceIndicator::refresh() {
 QSize SourceIndicator::sizeHint() const {
     const QFontMetrics name(ui::systemFont(nameSize, QFont::Medium));
     int width = static_cast<int>(symbolSize) + spacing + name.horizontalAdvance(name_);
-    if (modelsFolder_)
-        width += spacing + QFontMetrics(ui::systemFont(noteSize)).horizontalAdvance(noteText());
+    if (!note_.isEmpty())
+        width += spacing + QFontMetrics(ui::systemFont(noteSize)).horizontalAdvance(note_);
     return {width + 2, std::max(name.height(), static_cast<int>(symbolSize)) + 4};
 }
 
@@ -60,11 +63,11 @@ void SourceIndicator::paintEvent(QPaintEvent*) {
     painter.setPen(ui::primaryTextColor(appearance));
     const double nameWidth = QFontMetricsF(nameFont).horizontalAdvance(name_);
     painter.drawText(QRectF(x, 0, nameWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, name_);
-    if (modelsFolder_) {
+    if (!note_.isEmpty()) {
         x += nameWidth + spacing;
         painter.setFont(ui::systemFont(noteSize));
         painter.setPen(ui::secondaryTextColor(appearance));
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, noteText());
+        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, note_);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The toolbar's note of what is open: a database symbol in the accent colour, or the Swift symbol
-// in orange for a models folder, then the document's name and, for a folder, "(Swift Models)".
+// in orange for a models folder, then the document's name and, for a folder, "(Swift Models)", for
+// an SQL script "(SQL Script)".
 
 #include <QWidget>
 
@@ -28,6 +29,7 @@ class SourceIndicator : public QWidget {
     AppState& state_;
     QString name_;
     bool modelsFolder_ = false;
+    QString note_;
 };
 
 } // namespace ketterly

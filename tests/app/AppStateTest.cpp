@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestSchema.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -492,7 +493,8 @@ TEST_F(AppStateTest, EveryFieldIsAPropertyWithItsChangeSignal) {
         {"sourceType", false, false},       {"viewMode", true, false},     {"layoutDirection", true, false},
         {"tableDetail", true, false},       {"routedEdges", false, true},  {"tablePositions", false, false},
         {"securityScopedURL", false, true}, {"tableFilter", true, false},  {"focusTable", false, false},
-        {"focusDepth", true, false},        {"focusSizes", false, false},  {"notice", false, false}};
+        {"focusDepth", true, false},        {"focusSizes", false, false},  {"notice", false, false},
+        {"loadProgress", false, false}};
     const QMetaObject& meta = AppState::staticMetaObject;
     EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(std::size(fields)));
     std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -707,4 +709,72 @@ TEST_F(AppStateTest, TheFocusStaysThroughARelayoutAndAnOpenWhileItsTableExists) 
     ASSERT_TRUE(relaid.wait(10000));
     EXPECT_EQ(state.schema()->tables.size(), 3u);
     EXPECT_FALSE(state.isFocused());
+}
+
+// An SQL script runs into a working copy of its own, which the diagram and the data browser read
+// like a database's; the rows it skipped are said in the status line.
+TEST_F(AppStateTest, AnSqlScriptOpensThroughAWorkingCopy) {
+    const std::string script = dir.file("schema.sql");
+    test::writeFile(script,
+                    "CREATE TABLE customers(id INTEGER PRIMARY KEY);\n"
+                    "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));\n"
+                    "INSERT INTO customers VALUES(1);\nINSERT INTO customers VALUES(1);\n");
+    QSignalSpy finished(&state, &AppState::openFinished);
+    state.openPath(QString::fromStdString(script));
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.first().first().toBool()) << state.errorMessage().value_or("");
+    EXPECT_EQ(state.sourceType(), SourceType::sqlScript);
+    EXPECT_EQ(state.schema()->fileName, "schema.sql");
+    EXPECT_EQ(state.schema()->tables.size(), 2u);
+    ASSERT_TRUE(state.databaseURL());
+    EXPECT_TRUE(QString::fromStdString(*state.databaseURL()).startsWith(state.temporaryDirectory()));
+    EXPECT_EQ(state.skippedStatements().count, 1u);
+    EXPECT_EQ(state.notice(),
+              "1 statement was skipped (schema.sql, line 4: UNIQUE constraint failed: customers.id)");
+    EXPECT_EQ(state.documentPath().toStdString(), script);
+
+    // A database opened next has no skipped statements to tell of.
+    ASSERT_TRUE(open(shop()));
+    EXPECT_EQ(state.skippedStatements().count, 0u);
+    EXPECT_FALSE(state.notice());
+}
+
+// A long script shows how far it has come, and cancelling it keeps the document shown and leaves
+// no working copy behind.
+TEST_F(AppStateTest, CancellingAScriptKeepsThePreviousDocument) {
+    ASSERT_TRUE(open(shop()));
+    const auto shown = state.schema();
+    const QString kept = QString::fromStdString(*state.databaseURL());
+    const std::string script = dir.file("endless.sql");
+    test::writeFile(script, "CREATE TABLE t(x);\n-- runs until cancelled\n"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                            "INSERT INTO t SELECT i FROM n;\n");
+    QSignalSpy finished(&state, &AppState::openFinished);
+    QSignalSpy progressed(&state, &AppState::loadProgressChanged);
+    state.openPath(QString::fromStdString(script));
+    EXPECT_TRUE(state.isLoading());
+    EXPECT_FALSE(state.loadProgress()); // nothing to show in the first half second
+    ASSERT_TRUE(progressed.wait(5000));
+    ASSERT_TRUE(state.loadProgress());
+    EXPECT_EQ(state.loadProgress()->second, std::filesystem::file_size(script));
+    EXPECT_EQ(state.loadProgress()->first,
+              std::string("CREATE TABLE t(x);\n-- runs until cancelled\n").size());
+
+    state.cancelLoad();
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_FALSE(state.loadProgress());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_FALSE(state.errorMessage());
+    EXPECT_EQ(state.schema(), shown);
+    EXPECT_EQ(state.sourceType(), SourceType::database);
+    // The worker stops the script and its directory goes: only the shown document's copy is left.
+    const auto entries = [&] {
+        return QDir(state.temporaryDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    for (int i = 0; i < 100 && entries().size() > 1; ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(entries(), QStringList{QFileInfo(kept).dir().dirName()});
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(finished.count(), 1);
 }

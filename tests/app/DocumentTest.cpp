@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -65,7 +67,7 @@ class DocumentTest : public ::testing::Test {
     static bool open(AppState& state, const std::string& path) {
         QSignalSpy finished(&state, &AppState::openFinished);
         QSignalSpy relaid(&state, &AppState::relayoutFinished);
-        state.openDatabase(QString::fromStdString(path));
+        state.openPath(QString::fromStdString(path));
         if (!finished.wait(10000) || !finished.first().first().toBool())
             return false;
         // A remembered direction, detail or focus is laid out after the open.
@@ -377,4 +379,47 @@ TEST_F(DocumentTest, AModelsFolderIsFollowed) {
     ASSERT_TRUE(reloaded.wait(10000));
     EXPECT_EQ(state.schema()->tables.size(), 2u);
     EXPECT_EQ(state.notice(), "Reloaded: 1 table added");
+}
+
+// An SQL file is followed as a database is, and a migrations folder as a models folder: a statement
+// added to the file, a migration added to the folder. The arrangement is remembered for them too.
+TEST_F(DocumentTest, AnSqlScriptAndAMigrationsFolderAreFollowed) {
+    const std::string script = dir.file("schema.sql");
+    test::writeFile(script, "CREATE TABLE a(id INTEGER PRIMARY KEY);\n");
+    const std::string folder = dir.file("migrations");
+    std::filesystem::create_directory(folder);
+    test::writeFile(folder + "/001.sql", "CREATE TABLE a(id INTEGER PRIMARY KEY);\n");
+    for (const auto& [path, change] :
+         {std::pair{script, std::function<void()>([&] {
+                        test::writeFile(
+                            script,
+                            "CREATE TABLE a(id INTEGER PRIMARY KEY);\n"
+                            "CREATE TABLE b(a_id INT REFERENCES a(id));\nINSERT INTO b VALUES(1, 2);\n");
+                    })},
+          std::pair{folder, std::function<void()>([&] {
+                        test::writeFile(folder + "/002.sql", "CREATE TABLE b(a_id INT REFERENCES a(id));\n"
+                                                             "INSERT INTO b VALUES(1, 2);\n");
+                    })}}) {
+        SCOPED_TRACE(path);
+        auto state = newState();
+        state->setFollowsFile(true);
+        ASSERT_TRUE(open(*state, path));
+        EXPECT_EQ(state->sourceType(), SourceType::sqlScript);
+        state->updateTablePosition("a", 640, 480);
+        QSignalSpy reloaded(state.get(), &AppState::reloadFinished);
+        change();
+        ASSERT_TRUE(reloaded.wait(10000));
+        EXPECT_TRUE(reloaded.last().first().toBool());
+        EXPECT_EQ(state->schema()->tables.size(), 2u);
+        const std::string where = path == script ? "schema.sql, line 3" : "002.sql, line 2";
+        EXPECT_EQ(state->notice(), "Reloaded: 1 table added; 1 statement was skipped (" + where +
+                                       ": table b has 1 columns but 2 values were supplied)");
+        EXPECT_EQ(state->sourceType(), SourceType::sqlScript);
+        EXPECT_EQ(state->displayedPosition(state->schema()->tables[0]), (Point{640, 480}));
+
+        // The arrangement comes back on the next open.
+        auto again = newState();
+        ASSERT_TRUE(open(*again, path));
+        EXPECT_EQ(again->displayedPosition(again->schema()->tables[0]), (Point{640, 480}));
+    }
 }

@@ -668,3 +668,130 @@ TEST(CommandLine, ArrangementAppliesWhatTheWindowRemembered) {
     EXPECT_EQ(positionOfA(given), (QJsonArray{1000, 2000}));
     EXPECT_EQ(runKetterly({"--arrangement", q(db)}).status, 2); // the window takes no --arrangement
 }
+
+// --- SQL scripts and migrations folders.
+
+namespace {
+
+// What the sqlite3 shell writes for `command` (".schema", ".dump") over the database at `db`.
+std::string shellOutput(const std::string& db, const char* command) {
+    QProcess shell;
+    shell.start(SQLITE3_SHELL, {q(db), command});
+    EXPECT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    return shell.readAllStandardOutput().toStdString();
+}
+
+// The --json document without the two keys that name the source.
+QJsonObject withoutSource(QJsonObject document) {
+    document.remove("fileName");
+    document.remove("sourceType");
+    return document;
+}
+
+} // namespace
+
+// The file the sqlite3 shell writes with .schema, and the one it writes with .dump, load into the
+// same document as the database itself: for the bundled sample and for every kind of table the
+// shell writes in its own way.
+TEST(CommandLine, WhatTheShellWritesOfADatabaseLoadsAsTheDatabaseItself) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string sql;
+    } fixtures[] = {
+        {"shop.db", test::readFile(KETTERLY_SAMPLES "/shop.sql")},
+        {"kinds.db",
+         "CREATE TABLE customers(id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT UNIQUE NOT NULL,\n"
+         "  name TEXT DEFAULT 'it''s', created REAL DEFAULT (julianday('now')));\n"
+         "CREATE TABLE orders(id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INT REFERENCES "
+         "customers(id)\n"
+         "  ON DELETE CASCADE, total NUMERIC NOT NULL CHECK (total >= 0));\n"
+         "CREATE TABLE tags(name TEXT PRIMARY KEY, hits INT) WITHOUT ROWID;\n"
+         "CREATE TABLE order_tags(order_id INT REFERENCES orders, tag TEXT REFERENCES tags(name),\n"
+         "  PRIMARY KEY(order_id, tag)) WITHOUT ROWID;\n"
+         "CREATE INDEX idx_orders_customer ON orders(customer_id);\n"
+         "CREATE UNIQUE INDEX idx_orders_total ON orders(total, customer_id);\n"
+         "CREATE INDEX idx_lower ON customers(lower(email));\n"
+         "CREATE VIEW big_orders AS SELECT * FROM orders WHERE total > 100;\n"
+         "CREATE TABLE audit(at TEXT, what TEXT);\n"
+         "CREATE TRIGGER order_audit AFTER INSERT ON orders BEGIN\n"
+         "  INSERT INTO audit VALUES(datetime('now'), 'order; ' || new.id);\n"
+         "END;\n"
+         "CREATE VIRTUAL TABLE notes USING fts5(title, body);\n"
+         "CREATE VIRTUAL TABLE places USING rtree(id, min_x, max_x, min_y, max_y);\n"
+         "INSERT INTO customers(email, name) VALUES('a@x', 'A'), ('b@x', 'B');\n"
+         "INSERT INTO orders(customer_id, total) VALUES(1, 150), (2, 20);\n"
+         "INSERT INTO tags VALUES('gift', 3);\nINSERT INTO order_tags VALUES(1, 'gift');\n"
+         "INSERT INTO notes VALUES('first', 'hello; world'), ('second', 'it''s here');\n"
+         "INSERT INTO places VALUES(1, 0, 10, 0, 5), (2, 3, 4, 1, 2);\n"
+         "ANALYZE;\n"},
+    };
+    for (const auto& fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        const std::string db = dir.file(fixture.name);
+        test::runSql(db, fixture.sql);
+        const ProcessRun original = runKetterly({"--json", "--seed", "7", q(db)});
+        ASSERT_EQ(original.status, 0) << original.err;
+        const QJsonObject expected = withoutSource(documentOf(original));
+        for (const char* command : {".schema", ".dump"}) {
+            SCOPED_TRACE(command);
+            const std::string script =
+                dir.file(std::string(fixture.name) + (command[1] == 's' ? ".schema.sql" : ".dump.sql"));
+            test::writeFile(script, shellOutput(db, command));
+            const ProcessRun run = runKetterly({"--json", "--seed", "7", q(script)});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            const QJsonObject document = documentOf(run);
+            EXPECT_EQ(document["sourceType"].toString(), "sqlScript");
+            EXPECT_EQ(document["fileName"].toString().toStdString(),
+                      std::filesystem::path(script).filename().string());
+            EXPECT_EQ(withoutSource(document), expected);
+        }
+    }
+    // The sample's own SQL is a script too.
+    const ProcessRun sample = runKetterly({"--json", "--seed", "7", KETTERLY_SAMPLES "/shop.sql"});
+    ASSERT_EQ(sample.status, 0) << sample.err;
+    EXPECT_EQ(withoutSource(documentOf(sample)),
+              withoutSource(documentOf(runKetterly({"--json", "--seed", "7", q(dir.file("shop.db"))}))));
+}
+
+TEST(CommandLine, AnSqlScriptsSkippedRowsAreOneLineOnStandardError) {
+    TempDir dir;
+    const std::string script = dir.file("rows.SQL");
+    test::writeFile(script, "CREATE TABLE t(id INTEGER PRIMARY KEY);\nINSERT INTO t VALUES(1);\n"
+                            "INSERT INTO t VALUES(1);\nINSERT INTO missing VALUES(2);\n");
+    const ProcessRun run = runKetterly({"--json", q(script)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "2 statements were skipped (the first: rows.SQL, line 3: UNIQUE constraint failed: t.id)\n");
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object()["fileName"].toString(),
+              "rows.SQL");
+
+    test::writeFile(script, "CREATE TABLE t(id INTEGER PRIMARY KEY);\n\nCREATE TABLE t(x);\n");
+    const ProcessRun failed = runKetterly({"--json", q(script)});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "rows.SQL, line 3: table t already exists\n");
+}
+
+TEST(CommandLine, AMigrationsFolderIsOneScript) {
+    TempDir dir;
+    const std::string folder = dir.file("migrations");
+    std::filesystem::create_directory(folder);
+    test::writeFile(
+        folder + "/0002_orders.sql",
+        "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));\n");
+    test::writeFile(folder + "/0001_customers.sql", "CREATE TABLE customers(id INTEGER PRIMARY KEY);\n");
+    test::writeFile(folder + "/0003_rename.sql", "ALTER TABLE customers ADD COLUMN name TEXT;\n");
+    const ProcessRun run = runKetterly({"--json", "--seed", "7", q(folder + "/")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject document = documentOf(run);
+    EXPECT_EQ(document["fileName"].toString(), "migrations");
+    EXPECT_EQ(document["sourceType"].toString(), "sqlScript");
+    EXPECT_EQ(document["tables"].toArray().size(), 2);
+    EXPECT_EQ(document["relationships"].toArray(), QJsonArray{"orders.customer_id->customers.id"});
+    const ProcessRun exported = runKetterly({"--export", q(dir.file("m.mmd")), q(folder)});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(test::readFile(dir.file("m.mmd")).find("customers") != std::string::npos);
+}

@@ -52,6 +52,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace ketterly;
@@ -1368,4 +1369,37 @@ TEST_F(MainWindowTest, ReloadAndSavedViewsFromTheMenus) {
     item->trigger();
     EXPECT_EQ(state.focusTable(), "orders");
     ASSERT_TRUE(window.findChild<FocusBar*>()->saveViewButton());
+}
+
+// A dropped SQL script opens like a database, its data browsable; a long one shows its progress on
+// the veil, and Escape there cancels it, keeping the diagram shown.
+TEST_F(MainWindowTest, AnSqlScriptOpensAndItsLoadCanBeCancelled) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::string script = dir.file("shop.sql");
+    test::writeFile(script, shopSql);
+    ASSERT_TRUE(open(script));
+    EXPECT_EQ(state.sourceType(), SourceType::sqlScript);
+    EXPECT_TRUE(window.viewModePicker()->isVisible());
+    const auto shown = state.schema();
+
+    const std::string endless = dir.file("endless.sql");
+    test::writeFile(endless,
+                    "CREATE TABLE t(x);\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                    "INSERT INTO t SELECT i FROM n;\n");
+    QSignalSpy finished(&state, &AppState::openFinished);
+    openPath(endless);
+    LoadingOverlay* overlay = window.loadingOverlay();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->cancelButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->progress().has_value(); }, 10000));
+    EXPECT_EQ(overlay->progress()->first, 19u); // the first statement ran
+    EXPECT_EQ(overlay->progress()->second, std::filesystem::file_size(endless));
+    EXPECT_TRUE(overlay->progressText().contains(" of ")) << overlay->progressText().toStdString();
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(state.schema(), shown);
+    EXPECT_FALSE(state.errorMessage());
 }
