@@ -28,7 +28,9 @@ struct AppState::LoadOutcome {
     std::string errorDescription;
     SkippedStatements skipped; // of an SQL script
 
-    void adopt(DatabaseSchema loaded) {
+    void adopt(DatabaseSchema loaded, LoadProgress* progress = nullptr) {
+        if (progress)
+            progress->begin(LoadPhase::routing);
         edges =
             ketterly::routeEdges(loaded.relationships, loaded.tables, direction, detail, edgeCornerRadius);
         schema = std::make_shared<const DatabaseSchema>(std::move(loaded));
@@ -205,7 +207,7 @@ QString AppState::newWorkingDirectory() {
 
 std::uint64_t AppState::beginOpen(const QString& path) {
     assign(isLoading_, true, &AppState::isLoadingChanged);
-    assign(loadProgress_, ByteProgress(), &AppState::loadProgressChanged);
+    assign(loadProgress_, Progress(), &AppState::loadProgressChanged);
     loadClock_.start();
     progressTimer_.start();
     // Another document is coming: a reload of the shown one no longer applies.
@@ -266,11 +268,11 @@ void AppState::showProgress() {
         progressTimer_.stop();
         return;
     }
-    const std::uint64_t total = runningLoad_->total.load(std::memory_order_relaxed);
-    if (loadClock_.elapsed() < progressDelayMs || total == 0)
+    const LoadStatus status = runningLoad_->status();
+    // A script's bytes show once they are known; the later phases show even without a count.
+    if (loadClock_.elapsed() < progressDelayMs || (status.phase == LoadPhase::running && status.total == 0))
         return;
-    const std::uint64_t done = std::min(runningLoad_->done.load(std::memory_order_relaxed), total);
-    assign(loadProgress_, ByteProgress(std::pair(done, total)), &AppState::loadProgressChanged);
+    assign(loadProgress_, Progress(status), &AppState::loadProgressChanged);
 }
 
 void AppState::cancelLoad() {
@@ -281,7 +283,7 @@ void AppState::cancelLoad() {
     // Its outcome no longer applies: applyLoad removes its working copy when it arrives.
     ++openGeneration_;
     progressTimer_.stop();
-    assign(loadProgress_, ByteProgress(), &AppState::loadProgressChanged);
+    assign(loadProgress_, Progress(), &AppState::loadProgressChanged);
     assign(isLoading_, false, &AppState::isLoadingChanged);
     emit openFinished(false);
 }
@@ -323,9 +325,9 @@ void AppState::loadWorkingCopy(const QString& path, std::uint64_t generation, So
             }
             outcome->copyPath = copy.value();
         }
-        auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema();
+        auto schema = SchemaLoader(outcome->copyPath, configuration, seed).loadSchema(progress.get());
         if (schema)
-            outcome->adopt(std::move(schema).value());
+            outcome->adopt(std::move(schema).value(), progress.get());
         else
             outcome->errorDescription = schema.error().description();
         return outcome;
@@ -383,7 +385,7 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
         return;
     }
     progressTimer_.stop();
-    assign(loadProgress_, ByteProgress(), &AppState::loadProgressChanged);
+    assign(loadProgress_, Progress(), &AppState::loadProgressChanged);
     if (!outcome->schema) {
         QDir(directory).removeRecursively();
         setErrorMessage(outcome->errorDescription);

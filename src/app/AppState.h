@@ -66,7 +66,7 @@ class AppState : public QObject {
     Q_PROPERTY(int focusDepth READ focusDepth WRITE setFocusDepth NOTIFY focusDepthChanged)
     Q_PROPERTY(FocusSizes focusSizes READ focusSizes NOTIFY focusSizesChanged)
     Q_PROPERTY(OptionalText notice READ notice NOTIFY noticeChanged)
-    Q_PROPERTY(ByteProgress loadProgress READ loadProgress NOTIFY loadProgressChanged)
+    Q_PROPERTY(Progress loadProgress READ loadProgress NOTIFY loadProgressChanged)
 
   public:
     using OptionalText = std::optional<std::string>;
@@ -78,7 +78,7 @@ class AppState : public QObject {
     using TablePositions = std::map<std::string, Point>;
     using FocusSizes = std::array<int, maximumFocusDepth>;
     // How many bytes of how many a load has run; absent while it has no figure to show.
-    using ByteProgress = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+    using Progress = std::optional<LoadStatus>;
     // A load shows its progress once it has run this long.
     static constexpr int progressDelayMs = 500;
 
@@ -184,8 +184,9 @@ class AppState : public QObject {
     void openPath(const QString& path);
 
     // The open under way (not a reload): how far it has come, once it has run for progressDelayMs
-    // and when it can tell (an SQL script: bytes run of its total).
-    const ByteProgress& loadProgress() const { return loadProgress_; }
+    // and when it can tell (an SQL script: bytes run of its total; a database: the tables read of
+    // all, then laying out and routing).
+    const Progress& loadProgress() const { return loadProgress_; }
     // Gives up the open under way: the document shown stays, no working copy is left, and
     // openFinished(false) follows at once with no error. Nothing when no open is under way.
     void cancelLoad();
@@ -346,7 +347,7 @@ class AppState : public QObject {
     SkippedStatements skippedStatements_;
     // The progress and cancellation of the last load asked for, shared with the worker running it.
     std::shared_ptr<LoadProgress> runningLoad_;
-    ByteProgress loadProgress_;
+    Progress loadProgress_;
     QTimer progressTimer_;
     QElapsedTimer loadClock_;
 

@@ -26,7 +26,13 @@ SchemaLoaderError SchemaLoaderError::cannotOpenDatabase(std::string path) {
             "The database may be locked, corrupted, or require WAL files (-shm, -wal) that are missing."};
 }
 
+SchemaLoaderError SchemaLoaderError::cancelled(std::string path) {
+    return {Kind::cancelled, std::move(path), {}};
+}
+
 std::string SchemaLoaderError::description() const {
+    if (kind == Kind::cancelled)
+        return "The load of '" + path + "' was cancelled.";
     return "Cannot open database at '" + path + "'. " + hint;
 }
 
@@ -40,7 +46,8 @@ Expected<Connection, SchemaLoaderError> SchemaLoader::openReadOnly() const {
     return Unexpected{SchemaLoaderError::cannotOpenDatabase(filePath_)};
 }
 
-Result<std::vector<TableSchema>> SchemaLoader::loadTables(const Connection& connection) const {
+Result<std::vector<TableSchema>> SchemaLoader::loadTables(const Connection& connection,
+                                                          LoadProgress* progress) const {
     auto statement = connection.prepare(tableListStatement);
     if (!statement)
         return Unexpected{statement.error()};
@@ -57,13 +64,19 @@ Result<std::vector<TableSchema>> SchemaLoader::loadTables(const Connection& conn
     }
     std::vector<TableSchema> tables;
     tables.reserve(names.size());
+    if (progress)
+        progress->begin(LoadPhase::readingTables, names.size());
     for (const auto& name : names) {
-        if (name.starts_with("sqlite_"))
-            continue;
-        auto table = loadTable(name, connection);
-        if (!table)
-            return Unexpected{table.error()};
-        tables.push_back(std::move(table).value());
+        if (progress && progress->isCancelled())
+            break; // the caller drops what was read
+        if (!name.starts_with("sqlite_")) {
+            auto table = loadTable(name, connection);
+            if (!table)
+                return Unexpected{table.error()};
+            tables.push_back(std::move(table).value());
+        }
+        if (progress)
+            progress->done.fetch_add(1, std::memory_order_relaxed);
     }
     return tables;
 }
@@ -233,13 +246,17 @@ Result<TableSchema> SchemaLoader::loadTable(const std::string& name, const Conne
     return table;
 }
 
-Expected<DatabaseSchema, LoadError> SchemaLoader::loadSchema() const {
+Expected<DatabaseSchema, LoadError> SchemaLoader::loadSchema(LoadProgress* progress) const {
     auto connection = openReadOnly();
     if (!connection)
         return Unexpected{LoadError{connection.error()}};
-    auto tables = loadTables(*connection);
+    auto tables = loadTables(*connection, progress);
     if (!tables)
         return Unexpected{LoadError{tables.error()}};
+    if (progress && progress->isCancelled())
+        return Unexpected{LoadError{SchemaLoaderError::cancelled(filePath_)}};
+    if (progress)
+        progress->begin(LoadPhase::layingOut);
     LayoutRandom random = seed_ ? LayoutRandom(*seed_) : LayoutRandom::fromEntropy();
     auto prepared = prepareTables(std::move(tables).value(), configuration_, random);
     return makeSchema(std::move(prepared), std::filesystem::path(filePath_).filename().string());

@@ -5,6 +5,7 @@
 #include "model/DatabaseSchema.h"
 #include "model/Expected.h"
 #include "model/LayoutConfiguration.h"
+#include "model/LoadProgress.h"
 #include "sqlite/Connection.h"
 
 #include <cstdint>
@@ -16,12 +17,13 @@
 namespace ketterly {
 
 struct SchemaLoaderError {
-    enum class Kind { cannotOpenDatabase };
+    enum class Kind { cannotOpenDatabase, cancelled };
     Kind kind = Kind::cannotOpenDatabase;
     std::string path;
     std::string hint;
 
     static SchemaLoaderError cannotOpenDatabase(std::string path);
+    static SchemaLoaderError cancelled(std::string path);
     std::string description() const;
     auto operator<=>(const SchemaLoaderError&) const = default;
 };
@@ -40,11 +42,13 @@ class SchemaLoader {
         : filePath_(std::move(filePath)), configuration_(configuration), seed_(seed) {}
 
     // The whole load: open, read every table, prepare, name the schema after the file.
-    // Blocking; callers run it off the UI thread.
-    Expected<DatabaseSchema, LoadError> loadSchema() const;
+    // Blocking; callers run it off the UI thread. With a `progress`, it tells its phases there (the
+    // tables read of all), and stops with `cancelled` once asked to between two tables.
+    Expected<DatabaseSchema, LoadError> loadSchema(LoadProgress* progress = nullptr) const;
 
     Expected<sqlite::Connection, SchemaLoaderError> openReadOnly() const;
-    sqlite::Result<std::vector<TableSchema>> loadTables(const sqlite::Connection& connection) const;
+    sqlite::Result<std::vector<TableSchema>> loadTables(const sqlite::Connection& connection,
+                                                        LoadProgress* progress = nullptr) const;
     // `name` is the table's name as stored, byte for byte.
     sqlite::Result<TableSchema> loadTable(const std::string& name,
                                           const sqlite::Connection& connection) const;

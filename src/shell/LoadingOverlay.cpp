@@ -81,10 +81,23 @@ void LoadingOverlay::setProgress(const Progress& progress) {
 QString LoadingOverlay::progressText() const {
     if (!progress_)
         return {};
-    const QLocale locale;
-    return tr("%1 of %2")
-        .arg(locale.formattedDataSize(static_cast<qint64>(progress_->first), 1, QLocale::DataSizeSIFormat),
-             locale.formattedDataSize(static_cast<qint64>(progress_->second), 1, QLocale::DataSizeSIFormat));
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator); // "12,000"
+    const auto count = [&](std::uint64_t value) { return locale.toString(static_cast<qulonglong>(value)); };
+    switch (progress_->phase) {
+    case LoadPhase::running:
+        return tr("%1 of %2")
+            .arg(locale.formattedDataSize(static_cast<qint64>(progress_->done), 1, QLocale::DataSizeSIFormat),
+                 locale.formattedDataSize(static_cast<qint64>(progress_->total), 1,
+                                          QLocale::DataSizeSIFormat));
+    case LoadPhase::readingTables:
+        return tr("Reading tables %1 of %2").arg(count(progress_->done), count(progress_->total));
+    case LoadPhase::layingOut:
+        return tr("Laying out");
+    case LoadPhase::routing:
+        return tr("Routing");
+    }
+    return {};
 }
 
 // The bar and its words under the text, when there is a progress.
@@ -159,8 +172,10 @@ void LoadingOverlay::paintEvent(QPaintEvent*) {
         const QRectF words = textArea();
         const QRectF track(panel.center().x() - progressWidth / 2, words.bottom() + progressSpacing,
                            progressWidth, progressBarHeight);
-        const double fraction =
-            progress_->second ? std::min(1.0, double(progress_->first) / double(progress_->second)) : 0.0;
+        // Laying out and routing come after every table is read: the bar stays full for them.
+        const double fraction = progress_->total
+                                    ? std::min(1.0, double(progress_->done) / double(progress_->total))
+                                    : (progress_->phase == LoadPhase::running ? 0.0 : 1.0);
         painter.setPen(Qt::NoPen);
         QColor trackColour = ui::secondaryTextColor(appearance);
         trackColour.setAlphaF(0.25);

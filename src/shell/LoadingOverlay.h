@@ -6,6 +6,8 @@
 // parent, takes the pointer away from what lies under it, and turns on the UI thread, so it shows at
 // once whether the window stays responsive. Escape or the button asks for the load to be cancelled.
 
+#include "model/LoadProgress.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -25,7 +27,7 @@ class LoadingOverlay : public QWidget {
     static constexpr double panelRadius = 16;
     static constexpr double progressWidth = 220;
     static constexpr double progressBarHeight = 4;
-    using Progress = std::optional<std::pair<std::uint64_t, std::uint64_t>>; // done, total
+    using Progress = std::optional<LoadStatus>;
 
     explicit LoadingOverlay(QWidget* parent);
     ~LoadingOverlay() override;
@@ -35,7 +37,8 @@ class LoadingOverlay : public QWidget {
     // The load's progress; absent hides the bar and its words.
     void setProgress(const Progress& progress);
     const Progress& progress() const { return progress_; }
-    // "12.3 MB of 40.0 MB"; empty without a progress.
+    // "12.3 MB of 40.0 MB" while a script runs, "Reading tables 12,000 of 30,000", "Laying out",
+    // "Routing"; empty without a progress.
     QString progressText() const;
     QPushButton* cancelButton() const { return cancel_; }
     // How many steps the indicator has turned since the overlay last appeared.

@@ -756,8 +756,8 @@ TEST_F(AppStateTest, CancellingAScriptKeepsThePreviousDocument) {
     EXPECT_FALSE(state.loadProgress()); // nothing to show in the first half second
     ASSERT_TRUE(progressed.wait(5000));
     ASSERT_TRUE(state.loadProgress());
-    EXPECT_EQ(state.loadProgress()->second, std::filesystem::file_size(script));
-    EXPECT_EQ(state.loadProgress()->first,
+    EXPECT_EQ(state.loadProgress()->total, std::filesystem::file_size(script));
+    EXPECT_EQ(state.loadProgress()->done,
               std::string("CREATE TABLE t(x);\n-- runs until cancelled\n").size());
 
     state.cancelLoad();
@@ -777,4 +777,32 @@ TEST_F(AppStateTest, CancellingAScriptKeepsThePreviousDocument) {
     EXPECT_EQ(entries(), QStringList{QFileInfo(kept).dir().dirName()});
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_EQ(finished.count(), 1);
+}
+
+// Cancelling the open of a large database, whatever it was doing, keeps the document shown and
+// leaves no working copy of the other.
+TEST_F(AppStateTest, CancellingADatabaseOpenKeepsThePreviousDocument) {
+    ASSERT_TRUE(open(shop()));
+    const auto shown = state.schema();
+    const QString kept = QString::fromStdString(*state.databaseURL());
+    std::string sql;
+    for (int i = 0; i < 1500; ++i)
+        sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, up INTEGER REFERENCES t" +
+               std::to_string(i / 2) + "(id));";
+    const std::string large = dir.file("large.db");
+    test::runSql(large, sql);
+    QSignalSpy finished(&state, &AppState::openFinished);
+    state.openPath(QString::fromStdString(large));
+    ASSERT_TRUE(state.isLoading());
+    state.cancelLoad();
+    EXPECT_FALSE(state.isLoading());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(state.schema(), shown);
+    const auto entries = [&] {
+        return QDir(state.temporaryDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries().size() == 1; }, 60000));
+    EXPECT_EQ(entries(), QStringList{QFileInfo(kept).dir().dirName()});
+    EXPECT_EQ(state.schema(), shown);
 }

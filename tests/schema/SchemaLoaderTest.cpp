@@ -269,3 +269,28 @@ TEST(ImmutableUri, PercentEncodesOutsideTheUrlPathSet) {
     EXPECT_EQ(sqlite::immutableUri("/d/caf\xC3\xA9:@!$&'()*+,;=~_-.db"),
               "file:/d/caf%C3%A9:@!$&'()*+,;=~_-.db?immutable=1");
 }
+
+// A load tells its phases: the tables read of all, then laying out. Asked to stop, it reads no
+// further table and ends with the cancellation, not a schema.
+TEST_F(SchemaLoaderTest, TellsItsProgressAndStopsWhenCancelled) {
+    const std::string path = dir.file("three.db");
+    test::runSql(path, "CREATE TABLE a(x); CREATE TABLE b(x); CREATE TABLE c(x REFERENCES a(rowid));");
+    const SchemaLoader loader(path, LayoutConfiguration{});
+
+    LoadProgress reading;
+    auto connection = loader.openReadOnly();
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(loader.loadTables(*connection, &reading));
+    EXPECT_EQ(reading.status(), (LoadStatus{LoadPhase::readingTables, 3, 3}));
+
+    LoadProgress whole;
+    ASSERT_TRUE(loader.loadSchema(&whole));
+    EXPECT_EQ(whole.status().phase, LoadPhase::layingOut);
+
+    LoadProgress cancelled;
+    cancelled.cancel();
+    const auto stopped = loader.loadSchema(&cancelled);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().description(), "The load of '" + path + "' was cancelled.");
+    EXPECT_EQ(cancelled.status(), (LoadStatus{LoadPhase::readingTables, 0, 3}));
+}

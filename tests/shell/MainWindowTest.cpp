@@ -1393,8 +1393,8 @@ TEST_F(MainWindowTest, AnSqlScriptOpensAndItsLoadCanBeCancelled) {
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->cancelButton()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->progress().has_value(); }, 10000));
-    EXPECT_EQ(overlay->progress()->first, 19u); // the first statement ran
-    EXPECT_EQ(overlay->progress()->second, std::filesystem::file_size(endless));
+    EXPECT_EQ(overlay->progress()->done, 19u); // the first statement ran
+    EXPECT_EQ(overlay->progress()->total, std::filesystem::file_size(endless));
     EXPECT_TRUE(overlay->progressText().contains(" of ")) << overlay->progressText().toStdString();
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_FALSE(overlay->isVisible());
@@ -1402,4 +1402,24 @@ TEST_F(MainWindowTest, AnSqlScriptOpensAndItsLoadCanBeCancelled) {
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(state.schema(), shown);
     EXPECT_FALSE(state.errorMessage());
+}
+
+// The veil's words for each phase of a load.
+TEST_F(MainWindowTest, TheVeilNamesTheLoadsPhase) {
+    LoadingOverlay* overlay = window.loadingOverlay();
+    const struct {
+        LoadStatus status;
+        const char* text;
+    } cases[] = {
+        {{LoadPhase::running, 1'500'000, 40'000'000}, "1.5 MB of 40.0 MB"},
+        {{LoadPhase::readingTables, 12'000, 30'000}, "Reading tables 12,000 of 30,000"},
+        {{LoadPhase::layingOut, 0, 0}, "Laying out"},
+        {{LoadPhase::routing, 0, 0}, "Routing"},
+    };
+    for (const auto& c : cases) {
+        overlay->setProgress(c.status);
+        EXPECT_EQ(overlay->progressText().toStdString(), c.text);
+    }
+    overlay->setProgress(std::nullopt);
+    EXPECT_TRUE(overlay->progressText().isEmpty());
 }
