@@ -126,8 +126,9 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
         tablesMoved();
         update();
     });
-    for (auto signal : {&AppState::selectedTableChanged, &AppState::zoomLevelChanged,
-                        &AppState::panOffsetChanged, &AppState::tableMatchesChanged})
+    for (auto signal :
+         {&AppState::selectedTableChanged, &AppState::zoomLevelChanged, &AppState::panOffsetChanged,
+          &AppState::tableMatchesChanged, &AppState::comparisonChanged})
         connect(&state_, signal, this, qOverload<>(&QWidget::update));
     schemaChanged();
 }
@@ -368,10 +369,20 @@ void ERDCanvasView::paintNodes(QPainter& painter, const Shown& diagram, const QR
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // While the tables are filtered, those the filter leaves out fade and the columns it found
     // are marked. `tables` holds the schema's tables in their order.
+    // While compared with another version, the tables and columns added or changed are marked.
     const bool filtering = state_.isFilteringTables();
+    const bool comparing = state_.difference().has_value();
     const auto marksOf = [&](std::size_t index) {
         const TableMatch* match = filtering ? state_.shownTableMatch(index) : nullptr;
-        return match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{};
+        canvas::NodeMarks marks;
+        if (match)
+            marks.columns = match->columns;
+        if (const TableChangeMarks* change = comparing ? state_.changeMarksOf(tables[index].name) : nullptr) {
+            marks.change = change->added ? canvas::TableChangeMark::added : canvas::TableChangeMark::changed;
+            marks.addedColumns = change->addedColumns;
+            marks.changedColumns = change->changedColumns;
+        }
+        return marks;
     };
     const auto opacityOf = [&](std::size_t index) {
         return (filtering && !state_.shownTableMatch(index) ? filteredOutOpacity : 1.0) *
@@ -517,6 +528,15 @@ QString ERDCanvasView::nodePictureKey(const TableSchema& table, const NodeLook& 
                       .arg(scale, 0, 'g', 6);
     for (std::size_t column : look.marks.columns)
         key += QLatin1Char(',') + QString::number(column);
+    // The comparison's marks: the table's, then its added and its changed columns.
+    if (look.marks.change != canvas::TableChangeMark::none) {
+        key +=
+            look.marks.change == canvas::TableChangeMark::added ? QStringLiteral("+") : QStringLiteral("~");
+        for (std::size_t column : look.marks.addedColumns)
+            key += QLatin1Char('+') + QString::number(column);
+        for (std::size_t column : look.marks.changedColumns)
+            key += QLatin1Char('~') + QString::number(column);
+    }
     return key;
 }
 

@@ -160,10 +160,9 @@ TEST(SchemaDifference, AKeyWithOtherActionsChanged) {
                            "customers", "id"}};
     TableSchema cascading = orders;
     cascading.foreignKeys[0].onDelete = ForeignKeyAction::cascade;
-    EXPECT_EQ(
-        diffSchemas(makeSchema({orders}, "old"), makeSchema({cascading}, "new")),
-        SchemaDifference{.tablesChanged = {{.name = "orders",
-                                            .foreignKeysChanged = {"orders.customer_id->customers.id"}}}});
+    const SchemaDifference expected{
+        .tablesChanged = {{.name = "orders", .foreignKeysChanged = {"orders.customer_id->customers.id"}}}};
+    EXPECT_EQ(diffSchemas(makeSchema({orders}, "old"), makeSchema({cascading}, "new")), expected);
 }
 
 // Where a side has two items of one name, the first stands for them; the reload's table changes
