@@ -50,7 +50,8 @@ constexpr double glowBlur = 12;
 constexpr double glowOpacity = 0.4;
 constexpr double markOpacity = 0.3;        // a found column's tint
 constexpr double changeMarkOpacity = 0.28; // an added or changed column's tint
-constexpr double addedBadgeSize = 16;      // the "+" on an added table's corner
+constexpr double addedBadgeSize = 20;      // the "+" on an added table's corner
+constexpr double changeOutlineWidth = 4;   // an added or changed table's outline
 constexpr double liftFade = 0.15;          // opacity 1 → 0.85
 constexpr double liftGrowth = 0.03;        // scale 1 → 1.03
 
@@ -341,25 +342,28 @@ void paintMark(QPainter& painter, const NodeMarks& marks, std::size_t column, co
 }
 
 // A comparison's outline just outside the node (and outside the selection ring), and an added
-// table's "+" badge on its top right corner.
-void paintChangeMark(QPainter& painter, const QRectF& node, TableChangeMark change, Appearance appearance) {
+// table's "+" badge on its top right corner. The overview form, seen from afar, takes them wider.
+void paintChangeMark(QPainter& painter, const QRectF& node, TableChangeMark change, Appearance appearance,
+                     bool overview = false) {
     if (change == TableChangeMark::none)
         return;
     const QColor color = change == TableChangeMark::added ? ui::comparisonAddedColor(appearance)
                                                           : ui::comparisonChangedColor(appearance);
-    const double outset = ringWidth;
-    painter.setPen(QPen(color, ringWidth));
+    const double width = overview ? 2 * changeOutlineWidth : changeOutlineWidth;
+    const double outset = ringWidth / 2 + width / 2; // from the node's edge to the outline's middle
+    painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(node.adjusted(-outset, -outset, outset, outset), cornerRadius + outset,
                             cornerRadius + outset);
     if (change != TableChangeMark::added)
         return;
+    const double size = overview ? 1.2 * addedBadgeSize : addedBadgeSize;
     const QPointF centre = node.topRight();
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawEllipse(centre, addedBadgeSize / 2, addedBadgeSize / 2);
-    const double arm = addedBadgeSize * 0.28;
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(centre, size / 2, size / 2);
+    const double arm = size * 0.28;
+    painter.setPen(QPen(Qt::white, size / 8, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
     painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
 }
@@ -464,7 +468,7 @@ void paintTableNodeOverview(QPainter& painter, const TableSchema& table, TableDe
     }
     if (selected)
         paintSelectionRing(painter, node, appearance);
-    paintChangeMark(painter, node, marks.change, appearance);
+    paintChangeMark(painter, node, marks.change, appearance, true);
     painter.restore();
 }
 
@@ -474,9 +478,11 @@ QRectF tableNodeRect(const TableSchema& table, TableDetail detail, QPointF centr
 }
 
 double tableNodeShadowMargin() {
-    // The widest of: the glow, the selected shadow with its offset, half the ring; and a pixel for
-    // antialiasing.
-    return std::max({glowBlur, selectedShadowBlur + shadowOffset, ringWidth / 2}) + 1;
+    // The widest of: the glow, the selected shadow with its offset, half the ring, a comparison's
+    // outline and badge in the overview form (their widest); and a pixel for antialiasing.
+    return std::max({glowBlur, selectedShadowBlur + shadowOffset, ringWidth / 2,
+                     ringWidth / 2 + 2 * changeOutlineWidth, 1.2 * addedBadgeSize / 2}) +
+           1;
 }
 
 QRectF tableNodePaintedRect(const TableSchema& table, TableDetail detail, QPointF centre, NodeLift lift) {
