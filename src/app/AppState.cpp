@@ -790,7 +790,8 @@ void AppState::applyArrangement(Arrangement& arranged) {
 // --- Comparing with another version
 
 void AppState::discard(std::unique_ptr<AppState>& side) {
-    // Possibly inside one of its own signals: it goes once that has returned.
+    // Possibly inside one of its own signals: it goes once that has returned, or at the latest with
+    // this state, its parent.
     if (side) {
         side->disconnect();
         side.release()->deleteLater();
@@ -801,7 +802,7 @@ void AppState::compareWith(const QString& path) {
     if (!schema_ || path.isEmpty())
         return;
     discard(pendingSide_);
-    pendingSide_ = std::make_unique<AppState>();
+    pendingSide_.reset(new AppState(this));
     pendingPath_ = path;
     AppState* side = pendingSide_.get();
     side->setLayoutDirection(layoutDirection_);

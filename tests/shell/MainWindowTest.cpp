@@ -1430,6 +1430,12 @@ TEST_F(MainWindowTest, CompareWithMarksTheChangesAndListsThem) {
                std::abs(c.blue() - green.blue()) < 30;
     };
     EXPECT_TRUE(isGreen(outlinePixel())) << outlinePixel().name().toStdString();
+    // The marks are part of the node pictures the canvas keeps: without them, the plain picture.
+    state.endComparison();
+    EXPECT_FALSE(isGreen(outlinePixel())) << outlinePixel().name().toStdString();
+    state.compareWith(QString::fromStdString(older));
+    ASSERT_TRUE(compared.wait(10000));
+    EXPECT_TRUE(isGreen(outlinePixel())) << outlinePixel().name().toStdString();
 
     // Choosing an entry selects its table; the removed table has none to select.
     window.changesPanel()->list()->setCurrentRow(0);
