@@ -1392,8 +1392,19 @@ TEST_F(MainWindowTest, CompareWithMarksTheChangesAndListsThem) {
     EXPECT_EQ(window.compareItem()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     EXPECT_FALSE(window.changesPanel()->isVisible());
 
+    // Ctrl+Shift+D: the open dialog of the document's kind, modeless.
     QSignalSpy compared(&state, &AppState::comparisonFinished);
-    state.compareWith(QString::fromStdString(older));
+    QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* panel = window.findChild<QFileDialog*>("comparePanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(panel->windowModality(), Qt::NonModal);
+    emit panel->fileSelected(QString::fromStdString(older));
+    panel->reject();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(state.isComparing());
+    EXPECT_EQ(window.changesPanel()->sidesLabel()->text(), "Loading shop-v1.db…");
     ASSERT_TRUE(compared.wait(10000));
     ASSERT_TRUE(compared.last().first().toBool());
     ASSERT_TRUE(state.difference());
