@@ -16,8 +16,8 @@ TableChanges tableChanges(const DatabaseSchema& before, const DatabaseSchema& af
                a.foreignKeys == b.foreignKeys && a.indexes == b.indexes && a.color == b.color;
     };
     TableChanges changes;
-    // Matched as the difference of two schemas matches its tables (SchemaDifference), by id; each
-    // repeat of an id in `after` is another table added.
+    // Matched as the difference of two schemas matches its tables (SchemaDifference), by id; a
+    // repeated id counts as another table added or removed.
     matchByKey(
         before.tables, after.tables, [](const TableSchema& table) -> const std::string& { return table.id; },
         [&](const TableSchema& table) { changes.added.push_back(table.id); },

@@ -62,11 +62,11 @@ std::unordered_map<std::string, TableChangeMarks> changeMarks(const SchemaDiffer
 // The one way two lists of named items are matched: by `keyOf`, `onAdded(after item)` for each key
 // only in `after` (in its order), `onBoth(before item, after item)` for each key in both (in
 // `after`'s order), `onRemoved(before item)` for each key only in `before` (in its order). The first
-// item of a key in `before` stands for its repeats; a repeat in `after` is skipped, or with
-// `repeatsInAfterAreAdded` counted as added.
+// item of a key stands for its repeats on either side; with `repeatsCount`, a repeat in `after` is
+// another item added, and each repeat in `before` of a key only there another item removed.
 template <typename Item, typename KeyOf, typename OnAdded, typename OnBoth, typename OnRemoved>
 void matchByKey(const std::vector<Item>& before, const std::vector<Item>& after, KeyOf keyOf, OnAdded onAdded,
-                OnBoth onBoth, OnRemoved onRemoved, bool repeatsInAfterAreAdded = false) {
+                OnBoth onBoth, OnRemoved onRemoved, bool repeatsCount = false) {
     // Per key of `before`: its first item, and whether `after` has matched it.
     struct Earlier {
         const Item* item;
@@ -81,7 +81,7 @@ void matchByKey(const std::vector<Item>& before, const std::vector<Item>& after,
     for (const Item& item : after) {
         const std::string_view key = keyOf(item);
         if (!seenAfter.insert(key).second) {
-            if (repeatsInAfterAreAdded)
+            if (repeatsCount)
                 onAdded(item);
             continue;
         }
@@ -95,7 +95,7 @@ void matchByKey(const std::vector<Item>& before, const std::vector<Item>& after,
     }
     for (const Item& item : before) {
         const auto found = earlier.find(std::string_view(keyOf(item)));
-        if (found->second.item == &item && !found->second.matched)
+        if (!found->second.matched && (repeatsCount || found->second.item == &item))
             onRemoved(item);
     }
 }

@@ -166,7 +166,7 @@ TEST(SchemaDifference, AKeyWithOtherActionsChanged) {
 }
 
 // Where a side has two items of one name, the first stands for them; the reload's table changes
-// count each repeat in the new version as a table added.
+// (by id) count each repeat as another table added or removed, as they always did.
 TEST(SchemaDifference, TheFirstOfRepeatedNamesStandsForThem) {
     const auto table = [](const std::string& name, const std::string& column) {
         TableSchema t;
@@ -183,4 +183,7 @@ TEST(SchemaDifference, TheFirstOfRepeatedNamesStandsForThem) {
     EXPECT_EQ(changes.added, (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(changes.changed.empty());
     EXPECT_TRUE(changes.removed.empty());
+    const DatabaseSchema dropped = makeSchema({table("b", "x")}, "newer");
+    EXPECT_EQ(diffSchemas(before, dropped), (SchemaDifference{.tablesAdded = {"b"}, .tablesRemoved = {"a"}}));
+    EXPECT_EQ(tableChanges(before, dropped).removed, (std::vector<std::string>{"a", "a"}));
 }
