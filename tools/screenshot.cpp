@@ -1,10 +1,11 @@
 // Renders the window with a document open into a PNG, in the light or the dark appearance, under
 // the offscreen platform: the README's pictures come from here, so they follow the program.
 // PATH `welcome` renders the welcome screen on its own instead of opening a document; a sixth
-// argument TABLE shows the data browser on that table with its first row chosen, and focus:TABLE
-// the diagram focused on that table (one step), with the status bar's notice of a reload.
+// argument TABLE shows the data browser on that table with its first row chosen, focus:TABLE
+// the diagram focused on that table (one step), with the status bar's notice of a reload, and
+// compare:OLD the diagram compared with the older version OLD (File › Compare With...).
 //
-//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE]
+//   screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE|compare:OLD]
 
 #include "app/AppState.h"
 #include "data/views/DataViewerView.h"
@@ -46,9 +47,8 @@ QPalette darkPalette() {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] [TABLE|focus:TABLE]\n");
+        std::fprintf(stderr, "usage: screenshot OUT.png PATH|welcome [light|dark] [WIDTHxHEIGHT] "
+                             "[TABLE|focus:TABLE|compare:OLD]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -84,8 +84,15 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "screenshot: could not open %s\n", argv[2]);
         return 1;
     }
-    const std::string focusPrefix = "focus:";
-    if (argc > 5 && std::string(argv[5]).starts_with(focusPrefix)) {
+    const std::string focusPrefix = "focus:", comparePrefix = "compare:";
+    if (argc > 5 && std::string(argv[5]).starts_with(comparePrefix)) {
+        QSignalSpy compared(&state, &ketterly::AppState::comparisonFinished);
+        state.compareWith(QFile::decodeName(argv[5] + comparePrefix.size()));
+        if (!compared.wait(30000) || !compared.first().first().toBool()) {
+            std::fprintf(stderr, "screenshot: could not compare with %s\n", argv[5] + comparePrefix.size());
+            return 1;
+        }
+    } else if (argc > 5 && std::string(argv[5]).starts_with(focusPrefix)) {
         QSignalSpy reloaded(&state, &ketterly::AppState::reloadFinished);
         state.reload();
         QSignalSpy relaid(&state, &ketterly::AppState::relayoutFinished);

@@ -66,10 +66,17 @@ AppState::AppState(QObject* parent)
     connect(&watcher_, &DocumentWatcher::changed, this, &AppState::reload);
     progressTimer_.setInterval(100);
     connect(&progressTimer_, &QTimer::timeout, this, &AppState::showProgress);
+    connect(this, &AppState::openFinished, this, &AppState::documentOpened);
+    connect(this, &AppState::reloadFinished, this, [this](bool succeeded) {
+        if (succeeded && comparedSide_)
+            compareAgain();
+    });
 }
 
 void AppState::setFollowsFile(bool follows) {
     followsFile_ = follows;
+    if (comparedSide_)
+        comparedSide_->setFollowsFile(follows);
     watcher_.watch(follows && schema_ ? documentPath_ : QString(), sourceType_);
 }
 
@@ -848,6 +855,116 @@ void AppState::applyArrangement(Arrangement& arranged) {
     setSelectedTable(std::move(selected));
     assign(focusSizes_, arranged.focusSizes, &AppState::focusSizesChanged);
     emit relayoutFinished();
+}
+
+// --- Comparing with another version
+
+void AppState::discard(std::unique_ptr<AppState>& side) {
+    // Possibly inside one of its own signals: it goes once that has returned, or at the latest with
+    // this state, its parent.
+    if (side) {
+        side->disconnect();
+        side.release()->deleteLater();
+    }
+}
+
+void AppState::compareWith(const QString& path) {
+    if (!schema_ || path.isEmpty())
+        return;
+    discard(pendingSide_);
+    pendingSide_.reset(new AppState(this));
+    pendingPath_ = path;
+    AppState* side = pendingSide_.get();
+    side->setLayoutDirection(layoutDirection_);
+    side->setTableDetail(tableDetail_);
+    side->setLayoutSeed(layoutSeed_);
+    connect(side, &AppState::openFinished, this,
+            [this, side](bool succeeded) { comparedSideLoaded(side, succeeded); });
+    side->openPath(path);
+    emit comparisonChanged();
+}
+
+void AppState::comparedSideLoaded(AppState* side, bool succeeded) {
+    if (side != pendingSide_.get())
+        return;
+    if (!succeeded) {
+        const std::optional<std::string> error = side->errorMessage();
+        discard(pendingSide_);
+        setErrorMessage(error.value_or("The document could not be opened."));
+        emit comparisonChanged();
+        emit comparisonFinished(false);
+        return;
+    }
+    discard(comparedSide_);
+    comparedSide_ = std::move(pendingSide_);
+    comparedPath_ = std::exchange(pendingPath_, QString());
+    connect(side, &AppState::reloadFinished, this, [this](bool reloaded) {
+        if (reloaded)
+            compareAgain();
+    });
+    side->setFollowsFile(followsFile_);
+    compareAgain();
+    emit comparisonFinished(true);
+}
+
+void AppState::compareAgain() {
+    const auto& whole = wholeSchema();
+    if (comparedSide_ && comparedSide_->wholeSchema() && whole) {
+        difference_ = diffSchemas(*comparedSide_->wholeSchema(), *whole);
+        changeMarks_ = ketterly::changeMarks(*difference_, *whole);
+    } else {
+        difference_.reset();
+        changeMarks_.clear();
+    }
+    emit comparisonChanged();
+}
+
+void AppState::swapComparison() {
+    if (!comparedSide_ || documentPath_.isEmpty())
+        return;
+    const QString document = documentPath_;
+    openPath(comparedPath_);
+    swapTo_ = document;
+    swapGeneration_ = openGeneration_;
+}
+
+void AppState::endComparison() {
+    if (!isComparing() && !difference_)
+        return;
+    discard(pendingSide_);
+    discard(comparedSide_);
+    comparedPath_.clear();
+    pendingPath_.clear();
+    swapTo_.reset();
+    difference_.reset();
+    changeMarks_.clear();
+    emit comparisonChanged();
+}
+
+// Another document in place: a swap compares it with the one shown before, anything else ends the
+// comparison.
+void AppState::documentOpened(bool succeeded) {
+    const std::optional<QString> swapTo = std::exchange(swapTo_, std::nullopt);
+    if (!succeeded)
+        return; // the document shown stays, and so does the comparison
+    if (swapTo && swapGeneration_ == openGeneration_) {
+        endComparison();
+        compareWith(*swapTo);
+        return;
+    }
+    endComparison();
+}
+
+std::string AppState::comparedFileName() const {
+    return comparedSide_ && comparedSide_->wholeSchema() ? comparedSide_->wholeSchema()->fileName
+                                                         : std::string();
+}
+
+const TableChangeMarks* AppState::changeMarksOf(const std::string& name) const {
+    if (changeMarks_.empty())
+        return nullptr;
+    const auto found = changeMarks_.find(name);
+    return found != changeMarks_.end() ? &found->second : nullptr;
 }
 
 } // namespace ketterly

@@ -14,6 +14,7 @@
 #include "model/DatabaseSchema.h"
 #include "model/LayoutConfiguration.h"
 #include "model/LoadProgress.h"
+#include "model/SchemaDifference.h"
 #include "schema/SqlScript.h"
 #endif
 
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ketterly {
@@ -239,6 +241,28 @@ class AppState : public QObject {
     void setFollowsFile(bool follows);
     bool followsFile() const { return followsFile_; }
 
+    // --- Comparing with another version (File › Compare With...). The document shown is the new
+    // side; `path`, loaded off the UI thread the way an open loads a document (its own working copy,
+    // schema preparation and inference), is the old one. Ends with comparisonFinished; a failed load
+    // is reported as a failed open is (errorMessage) and leaves any comparison as it was.
+    void compareWith(const QString& path);
+    // Exchanges the sides: the old side is opened as the document (the new side), and the document
+    // shown until then is loaded as the old side. Nothing while not comparing.
+    void swapComparison();
+    // Back to the plain diagram. Opening another document ends a comparison too; a reload of either
+    // side (the file changed) compares again.
+    void endComparison();
+    bool isComparing() const { return comparedSide_ != nullptr || pendingSide_ != nullptr; }
+    // The source the document is compared with (or is being compared with, while it loads).
+    const QString& comparedPath() const { return pendingSide_ ? pendingPath_ : comparedPath_; }
+    // The old side's document name (its fileName); empty while it is not loaded.
+    std::string comparedFileName() const;
+    // How the document differs from the old side, by --diff's rules: absent while not comparing or
+    // while the old side loads.
+    const std::optional<SchemaDifference>& difference() const { return difference_; }
+    // The comparison's marks of the document's table named `name`; null when it has none.
+    const TableChangeMarks* changeMarksOf(const std::string& name) const;
+
     // The private directory (mode 0700) that holds this run's working copies.
     QString temporaryDirectory() const { return temporaryDirectory_.path(); }
 
@@ -275,6 +299,10 @@ class AppState : public QObject {
     // A reload ended; when it succeeded the document in place is the file's new version.
     void reloadFinished(bool succeeded);
     void loadProgressChanged();
+    // A comparison began, ended, was swapped, or its difference was worked out again.
+    void comparisonChanged();
+    // The old side of compareWith loaded (and the difference is in place), or failed to.
+    void comparisonFinished(bool succeeded);
 
   private:
     struct LoadOutcome;
@@ -350,6 +378,19 @@ class AppState : public QObject {
     Progress loadProgress_;
     QTimer progressTimer_;
     QElapsedTimer loadClock_;
+
+    // The comparison: the old side, each loaded by an AppState of its own (the same road as an open).
+    void comparedSideLoaded(AppState* side, bool succeeded);
+    void compareAgain();
+    void documentOpened(bool succeeded);
+    static void discard(std::unique_ptr<AppState>& side);
+    std::unique_ptr<AppState> comparedSide_; // loaded
+    std::unique_ptr<AppState> pendingSide_;  // loading, to replace it
+    QString comparedPath_, pendingPath_;
+    std::optional<SchemaDifference> difference_;
+    std::unordered_map<std::string, TableChangeMarks> changeMarks_;
+    std::optional<QString> swapTo_;    // while a swap opens the old side: the document to compare with
+    std::uint64_t swapGeneration_ = 0; // the open generation of that swap
 
     QTemporaryDir temporaryDirectory_;
     std::uint64_t openGeneration_ = 0;

@@ -169,9 +169,13 @@ std::uint64_t lookOf(const FrameScene& scene) {
         mix(node.index);
         mix(std::bit_cast<std::uint64_t>(node.opacity));
         mix(std::bit_cast<std::uint64_t>(node.selection));
-        for (std::size_t column : node.marks.columns)
-            mix(column);
-        mix(~std::uint64_t{0});
+        for (const auto* columns :
+             {&node.marks.columns, &node.marks.addedColumns, &node.marks.changedColumns}) {
+            for (std::size_t column : *columns)
+                mix(column);
+            mix(~std::uint64_t{0});
+        }
+        mix(static_cast<std::uint64_t>(node.marks.change));
     }
     for (const auto& leaving : scene.leaving)
         mix(std::hash<std::string>{}(leaving.table.id));

@@ -59,7 +59,7 @@ struct FrameScene {
         NodeMarks marks;
         bool operator==(const Node& other) const {
             return index == other.index && opacity == other.opacity && selection == other.selection &&
-                   marks.columns == other.marks.columns;
+                   marks == other.marks;
         }
     };
     std::vector<Node> nodes; // in drawing order, the lifted one left out

@@ -111,8 +111,9 @@ ERDCanvasView::ERDCanvasView(AppState& state, QWidget* parent) : QWidget(parent)
         tablesMoved();
         update();
     });
-    for (auto signal : {&AppState::selectedTableChanged, &AppState::zoomLevelChanged,
-                        &AppState::panOffsetChanged, &AppState::tableMatchesChanged})
+    for (auto signal :
+         {&AppState::selectedTableChanged, &AppState::zoomLevelChanged, &AppState::panOffsetChanged,
+          &AppState::tableMatchesChanged, &AppState::comparisonChanged})
         connect(&state_, signal, this, qOverload<>(&QWidget::update));
     schemaChanged();
 }
@@ -380,15 +381,24 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
     const std::optional<std::string> selectedId =
         scene->selected ? std::optional<std::string>(scene->selected->id) : std::nullopt;
     // While the tables are filtered, those the filter leaves out fade and the columns it found
-    // are marked. The diagram holds the schema's tables in their order.
+    // are marked. The diagram holds the schema's tables in their order. While compared with
+    // another version, the tables and columns added or changed are marked.
     const bool filtering = state_.isFilteringTables();
+    const bool comparing = state_.difference().has_value();
     const auto nodeOf = [&](std::size_t index) {
-        const std::string& id = diagram.tables[index].id;
+        const TableSchema& table = diagram.tables[index];
         const TableMatch* match = filtering ? state_.shownTableMatch(index) : nullptr;
+        canvas::NodeMarks marks;
+        if (match)
+            marks.columns = match->columns;
+        if (const TableChangeMarks* change = comparing ? state_.changeMarksOf(table.name) : nullptr) {
+            marks.change = change->added ? canvas::TableChangeMark::added : canvas::TableChangeMark::changed;
+            marks.addedColumns = change->addedColumns;
+            marks.changedColumns = change->changedColumns;
+        }
         return canvas::FrameScene::Node{
-            index, (filtering && !match ? filteredOutOpacity : 1.0) * presence_.presence(id),
-            selectionFade_.amount(id, selectedId),
-            match ? canvas::NodeMarks{match->columns} : canvas::NodeMarks{}};
+            index, (filtering && !match ? filteredOutOpacity : 1.0) * presence_.presence(table.id),
+            selectionFade_.amount(table.id, selectedId), std::move(marks)};
     };
     for (std::size_t index : canvas::tablesInView(diagram, scene->visible))
         if (!liftedId_ || *liftedId_ != diagram.tables[index].id)

@@ -34,6 +34,14 @@ QString NodePictures::keyOf(const TableSchema& table, const NodeLook& look, cons
                       .arg(scale, 0, 'g', 6);
     for (std::size_t column : look.marks.columns)
         key += QLatin1Char(',') + QString::number(column);
+    // The comparison's marks: the table's, then its added and its changed columns.
+    if (look.marks.change != TableChangeMark::none) {
+        key += look.marks.change == TableChangeMark::added ? QStringLiteral("+") : QStringLiteral("~");
+        for (std::size_t column : look.marks.addedColumns)
+            key += QLatin1Char('+') + QString::number(column);
+        for (std::size_t column : look.marks.changedColumns)
+            key += QLatin1Char('~') + QString::number(column);
+    }
     return key;
 }
 

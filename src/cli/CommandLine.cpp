@@ -66,6 +66,7 @@ std::string usageText() {
            "       ketterly --export OUT [--appearance light|dark] [--scale S|fit]\n"
            "                [--direction top-to-bottom|left-to-right] [--columns all|keys|none]\n"
            "                [--seed N] [--focus TABLE [--depth N]] [--arrangement] PATH\n"
+           "       ketterly --diff OLD NEW\n"
            "       ketterly --help | --version\n";
 }
 
@@ -98,12 +99,16 @@ std::string helpText() {
            "                       relationships, either way (1 to 5, default 1)\n"
            "  --arrangement        apply what the window remembered for PATH: the tables dragged\n"
            "                       by hand, and the direction and the columns unless given here\n"
+           "  --diff OLD NEW       print how the schema of NEW differs from that of OLD as JSON:\n"
+           "                       tables added, removed and changed, and for a changed table its\n"
+           "                       columns, primary key, foreign keys and indexes (any two sources)\n"
            "  --help, --version    print this help or the version\n";
 }
 
 Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
-    bool sawJson = false, sawExport = false, sawAppearance = false, sawDepth = false, sawScale = false;
+    bool sawJson = false, sawExport = false, sawDiff = false, sawAppearance = false, sawDepth = false,
+         sawScale = false, sawSeed = false;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
@@ -136,6 +141,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
             return result;
         } else if (argument == "--json") {
             sawJson = true;
+        } else if (argument == "--diff") {
+            sawDiff = true;
         } else if (argument == "--arrangement") {
             result.arrangement = true;
         } else if (argument == "--export") {
@@ -166,6 +173,7 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
             if (!seed)
                 return wrong("--seed takes an unsigned 64-bit integer");
             result.seed = seed;
+            sawSeed = true;
         } else if (argument == "--appearance") {
             auto text = value();
             if (text == "light")
@@ -202,6 +210,8 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
     }
     if (sawJson && sawExport)
         return wrong("--json and --export cannot be combined");
+    if (sawDiff && (sawJson || sawExport))
+        return wrong(std::string("--diff and ") + (sawJson ? "--json" : "--export") + " cannot be combined");
     if (sawAppearance && !sawExport)
         return wrong("--appearance applies to --export only");
     if (sawScale && !sawExport)
@@ -212,6 +222,17 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
         return wrong("--focus applies to --json and --export only");
     if (result.arrangement && !sawJson && !sawExport)
         return wrong("--arrangement applies to --json and --export only");
+    if (sawDiff) {
+        // The two schemas as they are: nothing laid out, so nothing to lay out with.
+        if (result.directionGiven || result.tableDetailGiven || sawSeed)
+            return wrong("--diff takes no --direction, --columns or --seed");
+        if (paths.size() != 2)
+            return wrong("--diff needs OLD and NEW");
+        result.command = CommandLine::Command::diff;
+        result.oldPath = paths[0];
+        result.newPath = paths[1];
+        return result;
+    }
     if (paths.size() > 1)
         return wrong("one PATH at most");
     if (!paths.empty())
@@ -233,6 +254,38 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
     return result;
 }
 
+namespace {
+
+QString decodedPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// --diff: both sources loaded at once, each as --json loads it (AppState::openPath), and compared.
+int runDiff(const CommandLine& commandLine, std::string& out, std::string& err) {
+    AppState oldSide, newSide;
+    QEventLoop loop;
+    int pending = 2;
+    for (AppState* side : {&oldSide, &newSide})
+        QObject::connect(side, &AppState::openFinished, &loop, [&] {
+            if (--pending == 0)
+                loop.quit();
+        });
+    oldSide.openPath(decodedPath(commandLine.oldPath));
+    newSide.openPath(decodedPath(commandLine.newPath));
+    loop.exec();
+    for (const AppState* side : {&oldSide, &newSide})
+        if (!side->schema()) {
+            err += side->errorMessage().value_or("The document could not be opened.") + "\n";
+            return 1;
+        }
+    const DatabaseSchema& before = *oldSide.wholeSchema();
+    const DatabaseSchema& after = *newSide.wholeSchema();
+    out += differenceJson(diffSchemas(before, after), before.fileName, after.fileName).serialize();
+    return 0;
+}
+
+} // namespace
+
 int runHeadless(const CommandLine& commandLine, std::string& out, std::string& err) {
     switch (commandLine.command) {
     case CommandLine::Command::help:
@@ -243,6 +296,8 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         return 0;
     case CommandLine::Command::window:
         return 0;
+    case CommandLine::Command::diff:
+        return runDiff(commandLine, out, err);
     case CommandLine::Command::json:
     case CommandLine::Command::exportDiagram:
         break;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line beside the window: --json and --export work without a display.
+// The command line beside the window: --json, --export and --diff work without a display.
 
 #include "model/Expected.h"
 #include "model/LayoutConfiguration.h"
@@ -16,9 +16,11 @@
 namespace ketterly {
 
 struct CommandLine {
-    enum class Command { window, json, exportDiagram, help, version };
+    enum class Command { window, json, exportDiagram, diff, help, version };
     Command command = Command::window;
     std::optional<std::string> path;
+    // --diff OLD NEW: the two sources compared.
+    std::string oldPath, newPath;
     std::string exportPath;
     LayoutDirection direction = LayoutDirection::topToBottom;
     TableDetail tableDetail = TableDetail::all;
@@ -45,7 +47,7 @@ Expected<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::
 std::string usageText();
 std::string helpText();
 
-// Runs a headless command (json, help, version) and returns the exit status; output goes to the
+// Runs a headless command (json, export, diff, help, version) and returns the exit status; output goes to the
 // given streams. Needs a QCoreApplication.
 int runHeadless(const CommandLine& commandLine, std::string& out, std::string& err);
 

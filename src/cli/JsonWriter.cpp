@@ -202,4 +202,30 @@ Json documentJson(const AppState& state) {
                         state.layoutDirection(), state.tableDetail());
 }
 
+Json differenceJson(const SchemaDifference& difference, const std::string& oldName,
+                    const std::string& newName) {
+    Json::Array changed;
+    for (const auto& table : difference.tablesChanged) {
+        Json::Array columns;
+        for (const auto& column : table.columnsChanged)
+            columns.emplace_back(Json::Object{{"name", column.name}, {"fields", texts(column.fields)}});
+        changed.emplace_back(Json::Object{{"name", table.name},
+                                          {"columnsAdded", texts(table.columnsAdded)},
+                                          {"columnsRemoved", texts(table.columnsRemoved)},
+                                          {"columnsChanged", std::move(columns)},
+                                          {"primaryKeyChanged", table.primaryKeyChanged},
+                                          {"foreignKeysAdded", texts(table.foreignKeysAdded)},
+                                          {"foreignKeysRemoved", texts(table.foreignKeysRemoved)},
+                                          {"foreignKeysChanged", texts(table.foreignKeysChanged)},
+                                          {"indexesAdded", texts(table.indexesAdded)},
+                                          {"indexesRemoved", texts(table.indexesRemoved)},
+                                          {"indexesChanged", texts(table.indexesChanged)}});
+    }
+    return Json::Object{{"old", oldName},
+                        {"new", newName},
+                        {"tablesAdded", texts(difference.tablesAdded)},
+                        {"tablesRemoved", texts(difference.tablesRemoved)},
+                        {"tablesChanged", std::move(changed)}};
+}
+
 } // namespace ketterly

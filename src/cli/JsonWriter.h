@@ -5,6 +5,7 @@
 
 #include "model/DatabaseSchema.h"
 #include "model/LayoutConfiguration.h"
+#include "model/SchemaDifference.h"
 
 #include <memory>
 #include <string>
@@ -48,5 +49,10 @@ Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& r
                   SourceType sourceType, LayoutDirection direction, TableDetail detail);
 // The loaded document of `state` as the --json command prints it.
 Json documentJson(const AppState& state);
+
+// The difference of two documents as the --diff command prints it; `oldName` and `newName` are
+// their fileNames.
+Json differenceJson(const SchemaDifference& difference, const std::string& oldName,
+                    const std::string& newName);
 
 } // namespace ketterly

@@ -48,9 +48,12 @@ constexpr double selectedShadowBlur = 8;
 constexpr double selectedShadowOpacity = 0.4;
 constexpr double glowBlur = 12;
 constexpr double glowOpacity = 0.4;
-constexpr double markOpacity = 0.3; // a found column's tint
-constexpr double liftFade = 0.15;   // opacity 1 → 0.85
-constexpr double liftGrowth = 0.03; // scale 1 → 1.03
+constexpr double markOpacity = 0.3;        // a found column's tint
+constexpr double changeMarkOpacity = 0.28; // an added or changed column's tint
+constexpr double addedBadgeSize = 20;      // the "+" on an added table's corner
+constexpr double changeOutlineWidth = 4;   // an added or changed table's outline
+constexpr double liftFade = 0.15;          // opacity 1 → 0.85
+constexpr double liftGrowth = 0.03;        // scale 1 → 1.03
 
 // Below this device scale an 11-point name is a few pixels of blur: the rows show bars the length
 // of their names instead, which a thousand nodes fitted into view draw far faster than text.
@@ -323,11 +326,46 @@ void paintSelectionRing(QPainter& painter, const QRectF& node, Appearance appear
     painter.drawRoundedRect(node, cornerRadius, cornerRadius);
 }
 
-// A column row a search found, tinted under its texts.
+bool holds(const std::vector<std::size_t>& columns, std::size_t column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+
+// A column row a search found, or a comparison found added or changed, tinted under its texts.
 void paintMark(QPainter& painter, const NodeMarks& marks, std::size_t column, const QRectF& row,
                Appearance appearance) {
-    if (std::find(marks.columns.begin(), marks.columns.end(), column) != marks.columns.end())
+    if (holds(marks.addedColumns, column))
+        painter.fillRect(row, ui::withOpacity(ui::comparisonAddedColor(appearance), changeMarkOpacity));
+    else if (holds(marks.changedColumns, column))
+        painter.fillRect(row, ui::withOpacity(ui::comparisonChangedColor(appearance), changeMarkOpacity));
+    if (holds(marks.columns, column))
         painter.fillRect(row, ui::withOpacity(ui::accentColor(appearance), markOpacity));
+}
+
+// A comparison's outline just outside the node (and outside the selection ring), and an added
+// table's "+" badge on its top right corner. The overview form, seen from afar, takes them wider.
+void paintChangeMark(QPainter& painter, const QRectF& node, TableChangeMark change, Appearance appearance,
+                     bool overview = false) {
+    if (change == TableChangeMark::none)
+        return;
+    const QColor color = change == TableChangeMark::added ? ui::comparisonAddedColor(appearance)
+                                                          : ui::comparisonChangedColor(appearance);
+    const double width = overview ? 2 * changeOutlineWidth : changeOutlineWidth;
+    const double outset = ringWidth / 2 + width / 2; // from the node's edge to the outline's middle
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(node.adjusted(-outset, -outset, outset, outset), cornerRadius + outset,
+                            cornerRadius + outset);
+    if (change != TableChangeMark::added)
+        return;
+    const double size = overview ? 1.2 * addedBadgeSize : addedBadgeSize;
+    const QPointF centre = node.topRight();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(centre, size / 2, size / 2);
+    const double arm = size * 0.28;
+    painter.setPen(QPen(Qt::white, size / 8, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+    painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
 }
 
 // Everything of the node at full opacity in the painter's current coordinates.
@@ -359,6 +397,7 @@ void paintNode(QPainter& painter, const TableSchema& table, TableDetail detail, 
     }
     if (selected)
         paintSelectionRing(painter, node, appearance);
+    paintChangeMark(painter, node, marks.change, appearance);
 }
 
 // A faded node is painted opaque into a layer of device pixels that is then laid down at the
@@ -429,6 +468,7 @@ void paintTableNodeOverview(QPainter& painter, const TableSchema& table, TableDe
     }
     if (selected)
         paintSelectionRing(painter, node, appearance);
+    paintChangeMark(painter, node, marks.change, appearance, true);
     painter.restore();
 }
 
@@ -438,9 +478,11 @@ QRectF tableNodeRect(const TableSchema& table, TableDetail detail, QPointF centr
 }
 
 double tableNodeShadowMargin() {
-    // The widest of: the glow, the selected shadow with its offset, half the ring; and a pixel for
-    // antialiasing.
-    return std::max({glowBlur, selectedShadowBlur + shadowOffset, ringWidth / 2}) + 1;
+    // The widest of: the glow, the selected shadow with its offset, half the ring, a comparison's
+    // outline and badge in the overview form (their widest); and a pixel for antialiasing.
+    return std::max({glowBlur, selectedShadowBlur + shadowOffset, ringWidth / 2,
+                     ringWidth / 2 + 2 * changeOutlineWidth, 1.2 * addedBadgeSize / 2}) +
+           1;
 }
 
 QRectF tableNodePaintedRect(const TableSchema& table, TableDetail detail, QPointF centre, NodeLift lift) {

@@ -21,9 +21,17 @@ struct NodeLift {
     double amount = 0;
 };
 
-// Column rows marked for the eye: those a search found, tinted with the accent colour.
+// How a comparison with another version of the schema marks a table (File › Compare With...).
+enum class TableChangeMark { none, added, changed };
+
+// Marks for the eye: the column rows a search found, tinted with the accent colour; and a
+// comparison's marks: an added table's green outline and "+" badge, a changed table's amber outline,
+// and its added columns tinted green and changed ones amber.
 struct NodeMarks {
     std::vector<std::size_t> columns; // indices into the table's columns
+    TableChangeMark change = TableChangeMark::none;
+    std::vector<std::size_t> addedColumns, changedColumns; // indices into the table's columns
+    bool operator==(const NodeMarks&) const = default;
 };
 
 // The node's rectangle around its centre: exactly nodeSize for the detail shown.

@@ -1,11 +1,11 @@
 #include "model/DatabaseSchema.h"
 
 #include "model/EnumText.h"
+#include "model/SchemaDifference.h"
 #include "model/Utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <utility>
 
 namespace ketterly {
@@ -15,23 +15,17 @@ TableChanges tableChanges(const DatabaseSchema& before, const DatabaseSchema& af
         return a.name == b.name && a.columns == b.columns && a.primaryKeyColumns == b.primaryKeyColumns &&
                a.foreignKeys == b.foreignKeys && a.indexes == b.indexes && a.color == b.color;
     };
-    std::unordered_map<std::string_view, const TableSchema*> earlier;
-    for (const auto& table : before.tables)
-        earlier.emplace(table.id, &table);
     TableChanges changes;
-    for (const auto& table : after.tables) {
-        const auto found = earlier.find(table.id);
-        if (found == earlier.end()) {
-            changes.added.push_back(table.id);
-            continue;
-        }
-        if (!sameDefinition(*found->second, table))
-            changes.changed.push_back(table.id);
-        earlier.erase(found);
-    }
-    for (const auto& table : before.tables)
-        if (earlier.count(table.id))
-            changes.removed.push_back(table.id);
+    // Matched as the difference of two schemas matches its tables (SchemaDifference), by id; a
+    // repeated id counts as another table added or removed.
+    matchByKey(
+        before.tables, after.tables, [](const TableSchema& table) -> const std::string& { return table.id; },
+        [&](const TableSchema& table) { changes.added.push_back(table.id); },
+        [&](const TableSchema& earlier, const TableSchema& later) {
+            if (!sameDefinition(earlier, later))
+                changes.changed.push_back(later.id);
+        },
+        [&](const TableSchema& table) { changes.removed.push_back(table.id); }, true);
     return changes;
 }
 

@@ -5,6 +5,7 @@
 #include "canvas/MinimapView.h"
 #include "canvas/ZoomControlsView.h"
 #include "data/views/DataViewerView.h"
+#include "shell/ChangesPanel.h"
 #include "shell/ExportSheetView.h"
 #include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
@@ -140,9 +141,13 @@ QWidget* MainWindow::makeDocumentView() {
     detailSplit_->addWidget(left);
     detailPane_ = new TableDetailPane(detailSplit_);
     detailSplit_->addWidget(detailPane_);
+    // Beside the detail pane while the document is compared with another version.
+    changesPanel_ = new ChangesPanel(state_, detailSplit_);
+    detailSplit_->addWidget(changesPanel_);
     makeFocusAction();
     detailSplit_->setStretchFactor(0, 1);
     detailSplit_->setStretchFactor(1, 0);
+    detailSplit_->setStretchFactor(2, 0);
     detailPane_->hide();
 
     // The detail area: the diagram with its pane, or in the data view the data browser.
@@ -153,10 +158,12 @@ QWidget* MainWindow::makeDocumentView() {
     split->setStretchFactor(1, 1);
     split->setSizes({SidebarView::idealWidth, 1000});
 
-    connect(sidebar_, &SidebarView::tableChosen, this, [this] {
+    const auto revealSelection = [this] {
         if (const auto& selected = state_.selectedTable())
             canvas_->revealTable(selected->id);
-    });
+    };
+    connect(sidebar_, &SidebarView::tableChosen, this, revealSelection);
+    connect(changesPanel_, &ChangesPanel::tableChosen, this, revealSelection);
     return split;
 }
 
@@ -406,6 +413,16 @@ void MainWindow::makeMenus() {
     reloadItem_->setEnabled(state_.schema() != nullptr);
     connect(reloadItem_, &QAction::triggered, &state_, &AppState::reload);
     file->addSeparator();
+    compareItem_ = file->addAction(tr("Compare With..."));
+    compareItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    connect(compareItem_, &QAction::triggered, this, &MainWindow::runComparePanel);
+    swapComparisonItem_ = file->addAction(tr("Swap Compared Versions"));
+    connect(swapComparisonItem_, &QAction::triggered, &state_, &AppState::swapComparison);
+    // Escape is the Changes panel's, after the focus bar's: one key, one place.
+    endComparisonItem_ = file->addAction(tr("End Comparison") + QStringLiteral("\tEsc"));
+    connect(endComparisonItem_, &QAction::triggered, &state_, &AppState::endComparison);
+    connect(&state_, &AppState::comparisonChanged, this, &MainWindow::showComparison);
+    file->addSeparator();
     exportItem_ = file->addAction(tr("Export Diagram..."));
     exportItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(exportItem_, &QAction::triggered, this, &MainWindow::exportDiagram);
@@ -558,8 +575,9 @@ void MainWindow::showSchema() {
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
     pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
     sourceAction_->setVisible(schema != nullptr);
-    for (QAction* item : {reloadItem_, resetArrangementItem_})
+    for (QAction* item : {reloadItem_, resetArrangementItem_, compareItem_})
         item->setEnabled(schema != nullptr);
+    showComparison();
     showViewMode();
     showSelection();
 }
@@ -601,12 +619,25 @@ void MainWindow::showError() {
     alert->open();
 }
 
-void MainWindow::runDatabaseOpenPanel() {
-    auto* panel = new QFileDialog(this, tr("Open SQLite Database"));
+QFileDialog* MainWindow::databasePanel(const QString& title) {
+    auto* panel = new QFileDialog(this, title);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters({tr("SQLite databases (*.sqlite *.db *.sqlite3 *.store)"),
                            tr("SQL scripts (*.sql *.SQL)"), tr("All files (*)")});
+    return panel;
+}
+
+QFileDialog* MainWindow::folderPanel(const QString& title) {
+    auto* panel = new QFileDialog(this, title);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    return panel;
+}
+
+void MainWindow::runDatabaseOpenPanel() {
+    auto* panel = databasePanel(tr("Open SQLite Database"));
     // A file ending in .sql is run as a script, anything else opened as a database.
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())
@@ -616,16 +647,40 @@ void MainWindow::runDatabaseOpenPanel() {
 }
 
 void MainWindow::runFolderOpenPanel() {
-    auto* panel = new QFileDialog(this, tr("Open Models Folder"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
+    auto* panel = folderPanel(tr("Open Models Folder"));
     // A folder of .sql files and no .swift file is a migrations folder.
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())
             state_.openPath(path);
     });
     showModeless(panel);
+}
+
+void MainWindow::runComparePanel() {
+    if (!state_.schema())
+        return;
+    const QString title = tr("Compare With");
+    auto* panel = state_.sourceType() == SourceType::modelsFolder ? folderPanel(title) : databasePanel(title);
+    panel->setObjectName("comparePanel");
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            state_.compareWith(path);
+    });
+    showModeless(panel);
+}
+
+// The comparison's items and the Changes panel follow it; the panel opens at its ideal width,
+// taken from the canvas.
+void MainWindow::showComparison() {
+    const bool comparing = state_.isComparing();
+    swapComparisonItem_->setEnabled(state_.difference().has_value());
+    endComparisonItem_->setEnabled(comparing);
+    if (comparing && changesPanel_->isVisible() && changesPanel_->width() < ChangesPanel::idealWidth / 2) {
+        QList<int> sizes = detailSplit_->sizes();
+        sizes[0] = std::max(0, sizes[0] - ChangesPanel::idealWidth);
+        sizes[2] = ChangesPanel::idealWidth;
+        detailSplit_->setSizes(sizes);
+    }
 }
 
 void MainWindow::handleDroppedURL(const QUrl& url) {

@@ -24,6 +24,7 @@ namespace ketterly {
 enum class Appearance;
 enum class TableDetail;
 class AppState;
+class ChangesPanel;
 class DataViewerView;
 class ERDCanvasView;
 class ExportDrawing;
@@ -62,6 +63,12 @@ class MainWindow : public QMainWindow {
     // Focus on the selected table ("Focus on orders").
     QAction* focusAction() const { return focusAction_; }
     QAction* reloadItem() const { return reloadItem_; }
+    // File › Compare With... (Ctrl+Shift+D), Swap Compared Versions and End Comparison.
+    QAction* compareItem() const { return compareItem_; }
+    QAction* swapComparisonItem() const { return swapComparisonItem_; }
+    QAction* endComparisonItem() const { return endComparisonItem_; }
+    // The list of a comparison's changes beside the detail pane, shown while comparing.
+    ChangesPanel* changesPanel() const { return changesPanel_; }
     QAction* followFileItem() const { return followFileItem_; }
     QAction* resetArrangementItem() const { return resetArrangementItem_; }
     QMenu* viewsMenu() const { return viewsMenu_; }
@@ -116,6 +123,12 @@ class MainWindow : public QMainWindow {
     void showError();
     void runDatabaseOpenPanel();
     void runFolderOpenPanel();
+    // The open dialogs, for opening a document or choosing the source to compare it with.
+    QFileDialog* databasePanel(const QString& title);
+    QFileDialog* folderPanel(const QString& title);
+    // File › Compare With...: the dialog of the document's kind (a database, or a models folder).
+    void runComparePanel();
+    void showComparison();
     void directionChanged();
     void showTableDetail();
     void placeZoomControls();
@@ -152,6 +165,10 @@ class MainWindow : public QMainWindow {
     QAction* printItem_ = nullptr;
     QAction* focusAction_ = nullptr;
     QAction* reloadItem_ = nullptr;
+    QAction* compareItem_ = nullptr;
+    QAction* swapComparisonItem_ = nullptr;
+    QAction* endComparisonItem_ = nullptr;
+    ChangesPanel* changesPanel_ = nullptr;
     QAction* followFileItem_ = nullptr;
     QAction* resetArrangementItem_ = nullptr;
     QMenu* viewsMenu_ = nullptr;

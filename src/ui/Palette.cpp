@@ -57,6 +57,16 @@ QColor accentColor(Appearance appearance) {
     return namedColor(NamedColor::blue, appearance);
 }
 
+// Deeper than the named green and orange in the light appearance, so that an outline stands out
+// from the pale green and yellow tables; as bright as they are in the dark one.
+QColor comparisonAddedColor(Appearance appearance) {
+    return isDark(appearance) ? QColor(qRgb(48, 209, 88)) : QColor(qRgb(30, 150, 60));
+}
+
+QColor comparisonChangedColor(Appearance appearance) {
+    return isDark(appearance) ? QColor(qRgb(255, 190, 40)) : QColor(qRgb(224, 144, 0));
+}
+
 QColor tableFillColor(TableColor color, Appearance appearance) {
     return toQColor(fillColor(color, appearance));
 }

@@ -36,6 +36,11 @@ QColor tableTextColor(TableColor color, Appearance appearance);
 QColor primaryTextColor(Appearance appearance);
 QColor secondaryTextColor(Appearance appearance);
 QColor tertiaryTextColor(Appearance appearance);
+// The marks of a comparison with another version of the schema (File › Compare With...): what was
+// added (green) and what changed (amber), on the nodes and in the Changes panel.
+QColor comparisonAddedColor(Appearance appearance);
+QColor comparisonChangedColor(Appearance appearance);
+
 // Hairline dividers between sections and list rows.
 QColor separatorColor(Appearance appearance);
 

@@ -222,6 +222,101 @@ TEST(CommandLine, ExitStatusesAndMessages) {
     EXPECT_TRUE(runKetterly({"--version"}).out.starts_with("ketterly "));
 }
 
+// --diff of two real files: the difference as JSON whether or not they differ (status 0), a side
+// that cannot be loaded (1), and the usage (2).
+TEST(CommandLine, DiffPrintsTheDifferenceOfTwoSources) {
+    TempDir dir;
+    const std::string before = dir.file("shop-v1.db"), after = dir.file("shop-v2.db");
+    test::runSql(before, "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                         "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                         "customers(id), total REAL, fax TEXT);"
+                         "CREATE INDEX idx_orders_customer ON orders(customer_id);"
+                         "CREATE TABLE legacy_notes(body TEXT);");
+    test::runSql(after, "CREATE TABLE coupons(id INTEGER PRIMARY KEY, code TEXT);"
+                        "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT);"
+                        "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                        "customers(id), total NUMERIC NOT NULL, coupon_id INTEGER REFERENCES coupons(id));"
+                        "CREATE UNIQUE INDEX idx_orders_customer ON orders(customer_id);");
+    const ProcessRun run = runKetterly({"--diff", q(before), q(after)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, R"({
+  "old": "shop-v1.db",
+  "new": "shop-v2.db",
+  "tablesAdded": ["coupons"],
+  "tablesRemoved": ["legacy_notes"],
+  "tablesChanged": [
+    {
+      "name": "orders",
+      "columnsAdded": ["coupon_id"],
+      "columnsRemoved": ["fax"],
+      "columnsChanged": [
+        {
+          "name": "total",
+          "fields": ["type", "isNotNull"]
+        }
+      ],
+      "primaryKeyChanged": false,
+      "foreignKeysAdded": ["orders.coupon_id->coupons.id"],
+      "foreignKeysRemoved": [],
+      "foreignKeysChanged": [],
+      "indexesAdded": [],
+      "indexesRemoved": [],
+      "indexesChanged": ["idx_orders_customer"]
+    }
+  ]
+}
+)");
+
+    // The same file on both sides, and a models folder against a database: no difference, or every
+    // table added and removed.
+    const ProcessRun same = runKetterly({"--diff", q(after), q(after)});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "{\n  \"old\": \"shop-v2.db\",\n  \"new\": \"shop-v2.db\",\n  \"tablesAdded\": [],\n"
+                        "  \"tablesRemoved\": [],\n  \"tablesChanged\": []\n}\n");
+    const ProcessRun folder = runKetterly({"--diff", "--", q(after), KETTERLY_SAMPLES "/models"});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.out.find("\"new\": \"models\""), std::string::npos) << folder.out;
+    EXPECT_NE(folder.out.find("\"tablesRemoved\": [\"coupons\", \"customers\", \"orders\"]"),
+              std::string::npos)
+        << folder.out;
+
+    const std::string usage = "Usage: ketterly [PATH]";
+    struct Case {
+        QStringList arguments;
+        int status;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {{"--diff", q(dir.file("missing.db")), q(after)}, 1, "Cannot copy '" + dir.file("missing.db") + "'"},
+        {{"--diff", q(before), q(dir.file("gone.db"))}, 1, "Cannot copy '" + dir.file("gone.db") + "'"},
+        {{"--diff", q(before)}, 2, "ketterly: --diff needs OLD and NEW"},
+        {{"--diff"}, 2, "ketterly: --diff needs OLD and NEW"},
+        {{"--diff", q(before), q(after), q(after)}, 2, "ketterly: --diff needs OLD and NEW"},
+        {{"--diff", "--json", q(before), q(after)}, 2, "ketterly: --diff and --json cannot be combined"},
+        {{"--export", "out.png", "--diff", q(before), q(after)},
+         2,
+         "ketterly: --diff and --export cannot be combined"},
+        {{"--diff", "--seed", "1", q(before), q(after)}, 2, "ketterly: --diff takes no --direction"},
+        {{"--diff", "--direction", "left-to-right", q(before), q(after)}, 2, "ketterly: --diff takes no"},
+        {{"--diff", "--columns", "keys", q(before), q(after)}, 2, "ketterly: --diff takes no"},
+        {{"--diff", "--focus", "orders", q(before), q(after)}, 2, "ketterly: --focus applies to"},
+        {{"--diff", "--arrangement", q(before), q(after)}, 2, "ketterly: --arrangement applies to"},
+        {{"--diff", "--appearance", "dark", q(before), q(after)}, 2, "ketterly: --appearance applies to"},
+        {{"--diff=x", q(before), q(after)}, 2, "ketterly: option --diff takes no value"},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun failed = runKetterly(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(failed.status, c.status) << label << "\n" << failed.err;
+        EXPECT_TRUE(failed.err.starts_with(c.errStart)) << label << "\n" << failed.err;
+        if (c.status == 2)
+            EXPECT_NE(failed.err.find(usage), std::string::npos) << label;
+        EXPECT_EQ(failed.out, "") << label;
+    }
+    EXPECT_NE(runKetterly({"--help"}).out.find("--diff OLD NEW"), std::string::npos);
+}
+
 TEST(CommandLine, TheSameSeedGivesTheSameLayout) {
     // Enough crossings that the shuffled attempts run and decide the result.
     TempDir dir;

@@ -1,5 +1,6 @@
 #include "drawing/TableNodePainter.h"
 
+#include "layout/NodeGeometry.h"
 #include "ui/Palette.h"
 
 #include <QBuffer>
@@ -58,7 +59,7 @@ struct RenderedNode {
 };
 
 RenderedNode render(const TableSchema& t, Appearance appearance, bool selected = false, NodeLift lift = {},
-                    int dpi = 96, TableDetail detail = TableDetail::all) {
+                    int dpi = 96, TableDetail detail = TableDetail::all, const NodeMarks& marks = {}) {
     const QRectF painted = tableNodePaintedRect(t, detail, {0, 0}, lift).toAlignedRect();
     QImage image(painted.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
@@ -67,7 +68,7 @@ RenderedNode render(const TableSchema& t, Appearance appearance, bool selected =
     {
         QPainter painter(&image);
         painter.translate(-painted.topLeft());
-        paintTableNode(painter, t, detail, {0, 0}, selected, appearance, lift);
+        paintTableNode(painter, t, detail, {0, 0}, selected, appearance, lift, marks);
     }
     const QRectF node = tableNodeRect(t, detail, {0, 0});
     return {image, node.topLeft() - painted.topLeft(), node.size()};
@@ -330,6 +331,41 @@ TEST(TableNode, SelectionRingAndShadows) {
         EXPECT_GT(blue.blue(), blue.red() + 12) << describe(blue);
         EXPECT_PRED2(looksLike, plain.at(w / 2, h + 12), background);
         EXPECT_PRED2(looksLike, selected.at(w / 2, h + 12), background);
+    }
+}
+
+// A comparison's marks: an added table's green outline just outside the node (outside the selection
+// ring too) and its "+" badge on the top right corner; a changed table's amber outline; added
+// columns tinted green, changed ones amber.
+TEST(TableNode, AComparisonMarksAddedAndChangedTablesAndColumns) {
+    const TableSchema t =
+        table("coupons", {column("id", "INTEGER"), column("code", "TEXT"), column("note", "TEXT")});
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const QColor green = ui::comparisonAddedColor(appearance),
+                     amber = ui::comparisonChangedColor(appearance);
+        const RenderedNode plain = render(t, appearance);
+        const double w = plain.size.width(), h = plain.size.height();
+        for (bool selected : {false, true}) {
+            const RenderedNode added = render(t, appearance, selected, {}, 96, TableDetail::all,
+                                              {{}, TableChangeMark::added, {}, {}});
+            EXPECT_PRED2(looksLike, added.at(-3, h / 2), green);
+            EXPECT_PRED2(looksLike, added.at(w / 2, h + 2.5), green);
+            EXPECT_PRED2(looksLike, added.at(w + 2.5, h / 2), green);
+            // The badge: green around a white cross at the corner.
+            EXPECT_PRED2(looksLike, added.at(w, 0), QColor(Qt::white));
+            EXPECT_PRED2(looksLike, added.at(w + 4.5, -4.5), green);
+        }
+        EXPECT_FALSE(near(plain.at(-3, h / 2), green, 40));
+        const RenderedNode changed =
+            render(t, appearance, false, {}, 96, TableDetail::all, {{}, TableChangeMark::changed, {2}, {1}});
+        EXPECT_PRED2(looksLike, changed.at(-3, h / 2), amber);
+        EXPECT_FALSE(near(changed.at(w + 4.5, -4.5), green, 40)); // no badge
+        // The rows: id, code (changed), note (added); their left ends hold only the tint.
+        const double row = nodeGeometry::rowHeight, header = nodeGeometry::headerHeight;
+        const QColor fill = ui::tableFillColor(t.color, appearance);
+        EXPECT_PRED2(looksLike, changed.at(4, header + row * 0.5), plain.at(4, header + row * 0.5));
+        EXPECT_PRED2(looksLike, changed.at(4, header + row * 1.5), over(ui::withOpacity(amber, 0.28), fill));
+        EXPECT_PRED2(looksLike, changed.at(4, header + row * 2.5), over(ui::withOpacity(green, 0.28), fill));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/views/DataGridView.h"
 #include "data/views/DataViewerView.h"
 #include "layout/DiagramLayout.h"
+#include "shell/ChangesPanel.h"
 #include "shell/ExportSheetView.h"
 #include "shell/FocusBar.h"
 #include "shell/LoadingOverlay.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -1422,4 +1424,140 @@ TEST_F(MainWindowTest, TheVeilNamesTheLoadsPhase) {
     }
     overlay->setProgress(std::nullopt);
     EXPECT_TRUE(overlay->progressText().isEmpty());
+}
+
+// File › Compare With...: the open document is the new side. The canvas marks the added table with
+// a green outline, the Changes panel lists every change (the removed table too) and choosing one
+// selects its table; a reload compares again, Swap exchanges the sides, Escape ends it all.
+TEST_F(MainWindowTest, CompareWithMarksTheChangesAndListsThem) {
+    const std::string older = dir.file("shop-v1.db");
+    test::runSql(older, std::string(shopSql) + "CREATE TABLE legacy_notes(body TEXT);");
+    const std::string newer = shop();
+    test::runSql(newer, "ALTER TABLE customers ADD COLUMN email TEXT;"
+                        "CREATE TABLE coupons(id INTEGER PRIMARY KEY, code TEXT);");
+    window.resize(1400, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(window.compareItem()->isEnabled());
+    ASSERT_TRUE(openFitted(newer));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(window.compareItem()->isEnabled());
+    EXPECT_EQ(window.compareItem()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    EXPECT_FALSE(window.changesPanel()->isVisible());
+
+    // Ctrl+Shift+D: the open dialog of the document's kind, modeless.
+    QSignalSpy compared(&state, &AppState::comparisonFinished);
+    QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* panel = window.findChild<QFileDialog*>("comparePanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(panel->windowModality(), Qt::NonModal);
+    emit panel->fileSelected(QString::fromStdString(older));
+    panel->reject();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(state.isComparing());
+    EXPECT_EQ(window.changesPanel()->sidesLabel()->text(), "Loading shop-v1.db…");
+    ASSERT_TRUE(compared.wait(10000));
+    ASSERT_TRUE(compared.last().first().toBool());
+    ASSERT_TRUE(state.difference());
+    EXPECT_EQ(state.difference()->tablesAdded, std::vector<std::string>{"coupons"});
+    EXPECT_EQ(state.difference()->tablesRemoved, std::vector<std::string>{"legacy_notes"});
+    EXPECT_TRUE(window.changesPanel()->isVisible());
+    EXPECT_EQ(window.changesPanel()->sidesLabel()->text(), "shop-v1.db \u2192 shop.db");
+    QStringList entries;
+    for (int row = 0; row < window.changesPanel()->list()->count(); ++row)
+        entries << window.changesPanel()->list()->item(row)->text().trimmed();
+    EXPECT_EQ(entries, (QStringList{"+ coupons  added", "\u2212 legacy_notes  removed",
+                                    "~ customers  changed", "column email added"}));
+
+    // The added table's outline, just outside its left edge, on the canvas at zoom 1.
+    state.setZoomLevel(1.0);
+    ASSERT_TRUE(settled());
+    window.canvas()->revealTable("coupons");
+    ASSERT_TRUE(settled());
+    const auto outlinePixel = [&] {
+        for (const TableSchema& table : window.canvas()->displayedTables())
+            if (table.name == "coupons") {
+                const QRectF node =
+                    canvas::tableNodeRect(table, state.tableDetail(), {table.position.x, table.position.y});
+                const QPointF view =
+                    QPointF(node.left() - 3, node.center().y()) * window.canvas()->effectiveZoom() +
+                    window.canvas()->effectiveOffset();
+                return window.canvas()->grab().toImage().pixelColor(view.toPoint());
+            }
+        return QColor();
+    };
+    const QColor green = ui::comparisonAddedColor(ui::appearanceOf(window.canvas()));
+    const auto isGreen = [&](const QColor& c) {
+        return std::abs(c.red() - green.red()) < 30 && std::abs(c.green() - green.green()) < 30 &&
+               std::abs(c.blue() - green.blue()) < 30;
+    };
+    EXPECT_TRUE(isGreen(outlinePixel())) << outlinePixel().name().toStdString();
+    // The marks are part of the node pictures the canvas keeps: without them, the plain picture.
+    state.endComparison();
+    EXPECT_FALSE(isGreen(outlinePixel())) << outlinePixel().name().toStdString();
+    state.compareWith(QString::fromStdString(older));
+    ASSERT_TRUE(compared.wait(10000));
+    EXPECT_TRUE(isGreen(outlinePixel())) << outlinePixel().name().toStdString();
+
+    // Choosing an entry selects its table; the removed table has none to select.
+    window.changesPanel()->list()->setCurrentRow(0);
+    ASSERT_TRUE(state.selectedTable());
+    EXPECT_EQ(state.selectedTable()->name, "coupons");
+    window.changesPanel()->list()->setCurrentRow(2);
+    EXPECT_EQ(state.selectedTable()->name, "customers");
+    window.changesPanel()->list()->setCurrentRow(1);
+    EXPECT_EQ(state.selectedTable()->name, "customers");
+
+    // A reload of the document compares again.
+    test::runSql(newer, "CREATE TABLE refunds(id INTEGER PRIMARY KEY);");
+    QSignalSpy reloaded(&state, &AppState::reloadFinished);
+    state.reload();
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(state.difference()->tablesAdded, (std::vector<std::string>{"coupons", "refunds"}));
+
+    // And so does a change to the old side's file, which is followed like the document's.
+    ASSERT_TRUE(state.followsFile());
+    test::runSql(older, "CREATE TABLE archive(id INTEGER PRIMARY KEY);");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return state.difference() &&
+                   state.difference()->tablesRemoved == std::vector<std::string>{"archive", "legacy_notes"};
+        },
+        10000));
+
+    // Swap: the old side is the document now, and the one shown before the old side.
+    ASSERT_TRUE(window.changesPanel()->swapButton()->isEnabled());
+    window.changesPanel()->swapButton()->click();
+    ASSERT_TRUE(compared.wait(20000));
+    EXPECT_EQ(state.schema()->fileName, "shop-v1.db");
+    ASSERT_TRUE(state.difference());
+    EXPECT_EQ(state.difference()->tablesAdded, (std::vector<std::string>{"archive", "legacy_notes"}));
+    EXPECT_EQ(state.difference()->tablesRemoved, (std::vector<std::string>{"coupons", "refunds"}));
+    EXPECT_EQ(window.changesPanel()->sidesLabel()->text(), "shop.db \u2192 shop-v1.db");
+
+    // Escape first shows every table of a focus, then ends the comparison: no panel, no marks.
+    QSignalSpy relaid(&state, &AppState::relayoutFinished);
+    ASSERT_TRUE(state.focusOn("customers", 1));
+    ASSERT_TRUE(relaid.wait(10000));
+    window.canvas()->setFocus();
+    QTest::keyClick(window.canvas(), Qt::Key_Escape);
+    EXPECT_FALSE(state.isFocused());
+    EXPECT_TRUE(state.isComparing());
+    QTest::keyClick(window.canvas(), Qt::Key_Escape);
+    EXPECT_FALSE(state.isComparing());
+    EXPECT_FALSE(state.difference());
+    EXPECT_FALSE(window.changesPanel()->isVisible());
+    EXPECT_FALSE(window.endComparisonItem()->isEnabled());
+
+    // A source that cannot be loaded is reported as a failed open is, and nothing is compared.
+    state.compareWith(QString::fromStdString(dir.file("missing.db")));
+    EXPECT_TRUE(state.isComparing()); // loading
+    ASSERT_TRUE(compared.wait(10000));
+    EXPECT_FALSE(compared.last().first().toBool());
+    EXPECT_FALSE(state.isComparing());
+    ASSERT_TRUE(state.errorMessage());
+    EXPECT_TRUE(state.errorMessage()->starts_with("Cannot copy")) << *state.errorMessage();
 }
