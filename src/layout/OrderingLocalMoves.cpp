@@ -119,6 +119,8 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
     buildPrefixCounts(k);
     if (differences_.g.size() < at(m))
         differences_.g.resize(at(m), 0); // kept all zero between nodes
+    if (holderStep_.size() < at(m))
+        holderStep_.resize(at(m), 0); // kept all zero between nodes
     bool moved = false;
     for (int i = 0; i < m; ++i) {
         const int x = layer[at(i)];
@@ -132,7 +134,7 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
             continue;
         layer.erase(layer.begin() + i);
         layer.insert(layer.begin() + choice.slot, x);
-        prefixCounts_.move(i, choice.slot, singles());
+        prefixCounts_.move(i, choice.slot, endsBySide());
         moveEnds(i, choice.slot);
         for (int p = std::min(i, choice.slot); p <= std::max(i, choice.slot); ++p)
             state_.position[at(layer[at(p)])] = p;
@@ -182,17 +184,23 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     const int* first = sides_[0].single.data();
     const int* second = sides_[1].single.data();
     const int p0 = first[i], p1 = second[i];
-    addHolderTerms(x, p0, 0);
-    addHolderTerms(x, p1, 1);
+    const bool counted = prefixCounts_.span() > 0;
+    // With prefix counts, the nodes with several ends are in the superblocks' counts; without, their
+    // terms are written out like the within-layer ones.
+    if (!counted) {
+        addHolderTerms(x, p0, 0);
+        addHolderTerms(x, p1, 1);
+    }
     within_.addTerms(x, k, state_.position, currentIndex_, differences_);
 
     const int blockSize = search_.blockSize;
     const int blocks = (m + blockSize - 1) / blockSize;
-    const bool counted = prefixCounts_.span() > 0;
     const int span = counted ? prefixCounts_.span() : blocks * blockSize;
     const int superblocks = (m + span - 1) / span;
     blockSum_.resize(at(blocks));
     blockFloor_.resize(at(blocks));
+    blockHasHolder_.assign(at(blocks), 0);
+    stepped_.clear();
 
     // The written differences, by the index of the node whose slot they belong to, with
     // running sums of them and of their negative parts: a stretch of the layer holding some
@@ -241,8 +249,18 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
         int below = 0, above = 0;
         countAgainst(first + from, to - from, p0, below, above);
         countAgainst(second + from, to - from, p1, below, above);
+        long long holders = 0, unused = 0;
+        for (int side = 0; side < 2; ++side) {
+            const int p = side == 0 ? p0 : p1;
+            if (p < 0 || sides_[side].multiple.empty())
+                continue;
+            const int* holderAt = sides_[side].holderAt.data();
+            for (int j = from; j < to; ++j)
+                if (holderAt[j] >= 0)
+                    holders += holderStep(side, j, p, unused);
+        }
         current += prefixCounts_.signsBefore(fromBelow ? i / span : i / span + 1, p0, p1).sum() +
-                   (fromBelow ? above - below : below - above);
+                   (fromBelow ? above - below + holders : below - above - holders);
     } else {
         const int from = i / blockSize * blockSize;
         for (int b = 0; b < i / blockSize; ++b)
@@ -269,11 +287,14 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
             }
             sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
                             blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
+            addHoldersOfSuperblock(lo, hi, p0, p1);
         }
         for (int b = lo / blockSize; b * blockSize < hi; ++b) {
             const int begin = b * blockSize, end = std::min(m, (b + 1) * blockSize);
             const auto [past, sum, negative] = writtenIn(end);
             const bool written = past > reached;
+            const bool holders = blockHasHolder_[at(b)] != 0;
+            const long long* step = holderStep_.data();
             reached = past;
             if (running + blockFloor_[at(b)] + negative >= best) {
                 running += blockSum_[at(b)] + sum;
@@ -290,6 +311,8 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
                         bestSlot = t;
                     }
                     running += sign(first[j], p0) + sign(second[j], p1);
+                    if (holders)
+                        running += step[j];
                 }
             };
             if (i >= begin && i < end) {
@@ -303,9 +326,48 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     differences_.g[0] = 0;
     for (int t : differences_.touched)
         differences_.g[at(t)] = 0;
+    for (int j : stepped_)
+        holderStep_[at(j)] = 0;
     if (bestSlot < 0)
         return {};
     return {bestSlot, best - current};
+}
+
+// #(its ends above p) - #(its ends below p) for the node of several ends at index j on `side`;
+// `before` gets the ends below p.
+inline long long LocalMoves::holderStep(int side, int j, int p, long long& before) const {
+    const Side& packed = sides_[side];
+    const Holder& o = packed.multiple[at(packed.holderAt[at(j)])];
+    const int* ends = packed.ends.data() + o.offset;
+    const int* endsEnd = ends + o.count;
+    before = std::lower_bound(ends, endsEnd, p) - ends;
+    const long long after = endsEnd - std::upper_bound(ends, endsEnd, p);
+    return after - before;
+}
+
+// The nodes of several ends in the superblock [lo, hi) about to be walked by blocks: their steps go
+// into the blocks' sums (their ends below x's into the floors) and into holderStep_ for the walk.
+inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int p0, int p1) {
+    const int blockSize = search_.blockSize;
+    for (int side = 0; side < 2; ++side) {
+        const int p = side == 0 ? p0 : p1;
+        if (p < 0 || sides_[side].multiple.empty())
+            continue;
+        const int* holderAt = sides_[side].holderAt.data();
+        for (int j = lo; j < hi; ++j) {
+            if (holderAt[j] < 0)
+                continue;
+            long long before = 0;
+            const long long step = holderStep(side, j, p, before);
+            const int b = j / blockSize;
+            blockSum_[at(b)] += step;
+            blockFloor_[at(b)] -= before;
+            blockHasHolder_[at(b)] = 1;
+            if (holderStep_[at(j)] == 0)
+                stepped_.push_back(j);
+            holderStep_[at(j)] += step;
+        }
+    }
 }
 
 // The positions of each node's ends in the layers next to layer k, which stay put while layer
@@ -318,6 +380,7 @@ inline void LocalMoves::collectEnds(int k) {
         const int other = side == 0 ? k - 1 : k + 1;
         Side& packed = sides_[side];
         packed.single.assign(layer.size(), none);
+        packed.holderAt.assign(layer.size(), none);
         packed.ends.clear();
         packed.multiple.clear();
         for (int node : layer)
@@ -337,6 +400,7 @@ inline void LocalMoves::collectEnds(int k) {
             } else if (count > 1) {
                 std::sort(packed.ends.begin() + begin, packed.ends.end());
                 packed.first[at(node)] = static_cast<int>(packed.multiple.size());
+                packed.holderAt[j] = static_cast<int>(packed.multiple.size());
                 packed.multiple.push_back({node, static_cast<int>(begin), static_cast<int>(count)});
             }
         }
@@ -349,6 +413,9 @@ inline void LocalMoves::moveEnds(int from, int to) {
         const int value = packed.single[at(from)];
         packed.single.erase(packed.single.begin() + from);
         packed.single.insert(packed.single.begin() + to, value);
+        const int holder = packed.holderAt[at(from)];
+        packed.holderAt.erase(packed.holderAt.begin() + from);
+        packed.holderAt.insert(packed.holderAt.begin() + to, holder);
     }
 }
 
@@ -433,8 +500,11 @@ inline void LocalMoves::addHolderTerms(int x, int p, int side) {
     differences_.g[0] += total;
 }
 
-inline std::array<const int*, 2> LocalMoves::singles() const {
-    return {sides_[0].single.data(), sides_[1].single.data()};
+inline std::array<EndsBySide, 2> LocalMoves::endsBySide() const {
+    const auto of = [](const Side& side) {
+        return EndsBySide{side.single.data(), side.holderAt.data(), side.multiple.data(), side.ends.data()};
+    };
+    return {of(sides_[0]), of(sides_[1])};
 }
 
 // The prefix counts of layer k, from the single ends collectEnds found.
@@ -447,7 +517,7 @@ inline void LocalMoves::buildPrefixCounts(int k) {
                               ? static_cast<int>(state_.layering.layers[at(other)].size()) + 1
                               : 1;
     }
-    prefixCounts_.build(static_cast<int>(state_.layering.layers[at(k)].size()), singles(), width, search_);
+    prefixCounts_.build(static_cast<int>(state_.layering.layers[at(k)].size()), endsBySide(), width, search_);
 }
 
 } // namespace ketterly::ordering
