@@ -129,7 +129,9 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
         currentIndex_ = i;
         differences_.touched.clear();
         const bool oneEndPerSide = sides_[0].first[at(x)] < 0 && sides_[1].first[at(x)] < 0;
-        const Choice choice = oneEndPerSide ? bestSlotByBlocks(x, i, k) : bestSlotBySlots(x, i, k);
+        const Choice choice = oneEndPerSide              ? bestSlotByBlocks<false>(x, i, k)
+                              : prefixCounts_.span() > 0 ? bestSlotByBlocks<true>(x, i, k)
+                                                         : bestSlotBySlots(x, i, k);
         if (choice.slot < 0)
             continue;
         layer.erase(layer.begin() + i);
@@ -179,11 +181,34 @@ inline LocalMoves::Choice LocalMoves::bestSlotBySlots(int x, int i, int k) {
 // node. Large layers are first walked by superblocks, whose sums come from the prefix counts
 // in a few lookups; only a superblock that may hold a better slot is split into blocks. Most
 // nodes of a large layering are of this kind.
-inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
+template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     const int m = static_cast<int>(state_.layering.layers[at(k)].size());
     const int* first = sides_[0].single.data();
     const int* second = sides_[1].single.data();
     const int p0 = first[i], p1 = second[i];
+    // x's ends on each side: with several on a side (only in a layer with prefix counts), G is the
+    // sum of what each end alone would give, less what x's ends count against each other.
+    const int* mine[2] = {&first[i], &second[i]};
+    int mineCount[2] = {p0 != none ? 1 : 0, p1 != none ? 1 : 0};
+    if constexpr (Several)
+        for (int side = 0; side < 2; ++side)
+            if (const int holder = sides_[side].first[at(x)]; holder >= 0) {
+                const Holder& self = sides_[side].multiple[at(holder)];
+                mine[side] = sides_[side].ends.data() + self.offset;
+                mineCount[side] = self.count;
+            }
+    const auto eachEnd = [&](auto f) {
+        if constexpr (Several) {
+            for (int side = 0; side < 2; ++side)
+                for (int e = 0; e < mineCount[side]; ++e)
+                    f(side, mine[side][e]);
+        } else {
+            if (p0 != none)
+                f(0, p0);
+            if (p1 != none)
+                f(1, p1);
+        }
+    };
     const bool counted = prefixCounts_.span() > 0;
     // With prefix counts, the nodes with several ends are in the superblocks' counts; without, their
     // terms are written out like the within-layer ones.
@@ -232,10 +257,31 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
         return std::tuple{end, written_[end - 1].sum - before.sum,
                           written_[end - 1].negative - before.negative};
     };
+    // The signs of the ends before superblock boundary r, against x's ends.
+    const auto signsBefore = [&](int r) {
+        if constexpr (Several) {
+            Signs signs;
+            eachEnd([&](int side, int p) {
+                const Signs one = prefixCounts_.signsBefore(r, side == 0 ? p : none, side == 0 ? none : p);
+                signs.below += one.below;
+                signs.above += one.above;
+            });
+            return signs;
+        } else {
+            return prefixCounts_.signsBefore(r, p0, p1);
+        }
+    };
 
-    // G(0): x before every other node crosses each end below its own.
+    // G(0): x before every other node crosses each end below its own. The prefix counts hold x's own
+    // ends too, which lie below one another's as often as above: they leave the sums as they are.
+    long long selfBelow = 0;
+    if constexpr (Several)
+        for (int side = 0; side < 2; ++side)
+            for (int e = 0; e < mineCount[side]; ++e)
+                selfBelow +=
+                    std::lower_bound(mine[side], mine[side] + mineCount[side], mine[side][e]) - mine[side];
     const long long start =
-        differences_.g[0] + (counted ? prefixCounts_.signsBefore(superblocks, p0, p1).below
+        differences_.g[0] + (counted ? signsBefore(superblocks).below - selfBelow
                                      : sumSignsByBlock(first, p0, second, p1, m, blockSize, blockSum_.data(),
                                                        blockFloor_.data()));
 
@@ -247,19 +293,17 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
         const bool fromBelow = i - lo <= hi - i;
         const int from = fromBelow ? lo : i, to = fromBelow ? i : hi;
         int below = 0, above = 0;
-        countAgainst(first + from, to - from, p0, below, above);
-        countAgainst(second + from, to - from, p1, below, above);
         long long holders = 0, unused = 0;
-        for (int side = 0; side < 2; ++side) {
-            const int p = side == 0 ? p0 : p1;
-            if (p < 0 || sides_[side].multiple.empty())
-                continue;
+        eachEnd([&](int side, int p) {
+            countAgainst((side == 0 ? first : second) + from, to - from, p, below, above);
+            if (sides_[side].multiple.empty())
+                return;
             const int* holderAt = sides_[side].holderAt.data();
             for (int j = from; j < to; ++j)
-                if (holderAt[j] >= 0)
+                if (holderAt[j] >= 0 && j != i)
                     holders += holderStep(side, j, p, unused);
-        }
-        current += prefixCounts_.signsBefore(fromBelow ? i / span : i / span + 1, p0, p1).sum() +
+        });
+        current += signsBefore(fromBelow ? i / span : i / span + 1).sum() +
                    (fromBelow ? above - below + holders : below - above - holders);
     } else {
         const int from = i / blockSize * blockSize;
@@ -277,7 +321,7 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     for (int sb = 0; sb < superblocks; ++sb) {
         const int lo = sb * span, hi = std::min(m, lo + span);
         if (counted) {
-            const Signs after = prefixCounts_.signsBefore(sb + 1, p0, p1);
+            const Signs after = signsBefore(sb + 1);
             const Signs inside = after - std::exchange(before, after);
             const auto [end, sum, negative] = writtenIn(hi);
             if (running - inside.below + negative >= best) {
@@ -285,9 +329,26 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
                 reached = end;
                 continue;
             }
-            sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
-                            blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
-            addHoldersOfSuperblock(lo, hi, p0, p1);
+            if constexpr (Several) {
+                for (int b = lo / blockSize; b * blockSize < hi; ++b)
+                    blockSum_[at(b)] = blockFloor_[at(b)] = 0;
+                eachEnd([&](int side, int p) {
+                    const int* ends = side == 0 ? first : second;
+                    for (int b = lo / blockSize; b * blockSize < hi; ++b) {
+                        const int begin = b * blockSize, blockEnd = std::min(m, begin + blockSize);
+                        int below = 0, above = 0;
+                        countAgainst(ends + begin, blockEnd - begin, p, below, above);
+                        blockSum_[at(b)] += above - below;
+                        blockFloor_[at(b)] -= below;
+                    }
+                    addHoldersOfSuperblock(lo, hi, side, p, i);
+                });
+            } else {
+                sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
+                                blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
+                addHoldersOfSuperblock(lo, hi, 0, p0, i);
+                addHoldersOfSuperblock(lo, hi, 1, p1, i);
+            }
         }
         for (int b = lo / blockSize; b * blockSize < hi; ++b) {
             const int begin = b * blockSize, end = std::min(m, (b + 1) * blockSize);
@@ -310,7 +371,11 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
                         best = running;
                         bestSlot = t;
                     }
-                    running += sign(first[j], p0) + sign(second[j], p1);
+                    if constexpr (Several)
+                        eachEnd(
+                            [&](int side, int p) { running += sign((side == 0 ? first : second)[j], p); });
+                    else
+                        running += sign(first[j], p0) + sign(second[j], p1);
                     if (holders)
                         running += step[j];
                 }
@@ -345,28 +410,26 @@ inline long long LocalMoves::holderStep(int side, int j, int p, long long& befor
     return after - before;
 }
 
-// The nodes of several ends in the superblock [lo, hi) about to be walked by blocks: their steps go
-// into the blocks' sums (their ends below x's into the floors) and into holderStep_ for the walk.
-inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int p0, int p1) {
+// The nodes of several ends on `side` in the superblock [lo, hi) about to be walked by blocks,
+// against x's end p there (none: nothing), x standing at index i: their steps go into the blocks'
+// sums (their ends below p into the floors) and into holderStep_ for the walk.
+inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int side, int p, int i) {
+    if (p == none || sides_[side].multiple.empty())
+        return;
     const int blockSize = search_.blockSize;
-    for (int side = 0; side < 2; ++side) {
-        const int p = side == 0 ? p0 : p1;
-        if (p < 0 || sides_[side].multiple.empty())
+    const int* holderAt = sides_[side].holderAt.data();
+    for (int j = lo; j < hi; ++j) {
+        if (holderAt[j] < 0 || j == i)
             continue;
-        const int* holderAt = sides_[side].holderAt.data();
-        for (int j = lo; j < hi; ++j) {
-            if (holderAt[j] < 0)
-                continue;
-            long long before = 0;
-            const long long step = holderStep(side, j, p, before);
-            const int b = j / blockSize;
-            blockSum_[at(b)] += step;
-            blockFloor_[at(b)] -= before;
-            blockHasHolder_[at(b)] = 1;
-            if (holderStep_[at(j)] == 0)
-                stepped_.push_back(j);
-            holderStep_[at(j)] += step;
-        }
+        long long before = 0;
+        const long long step = holderStep(side, j, p, before);
+        const int b = j / blockSize;
+        blockSum_[at(b)] += step;
+        blockFloor_[at(b)] -= before;
+        blockHasHolder_[at(b)] = 1;
+        if (holderStep_[at(j)] == 0)
+            stepped_.push_back(j);
+        holderStep_[at(j)] += step;
     }
 }
 

@@ -33,13 +33,13 @@ class LocalMoves {
 
     bool movesInLayer(int k, long long& base);
     Choice bestSlotBySlots(int x, int i, int k);
-    Choice bestSlotByBlocks(int x, int i, int k);
+    template <bool Several> Choice bestSlotByBlocks(int x, int i, int k);
     void collectEnds(int k);
     void moveEnds(int from, int to);
     std::array<EndsBySide, 2> endsBySide() const; // each side's ends, by index in the layer
     // The change of G as x (with its end p there) passes the node of several ends at index j.
     long long holderStep(int side, int j, int p, long long& before) const;
-    void addHoldersOfSuperblock(int lo, int hi, int p0, int p1);
+    void addHoldersOfSuperblock(int lo, int hi, int side, int p, int i);
     void buildPrefixCounts(int k);
     void addAdjacentLayerTerms(int x, int i, int side);
     void addHolderTerms(int x, int p, int side);

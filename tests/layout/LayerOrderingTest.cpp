@@ -52,6 +52,28 @@ std::vector<TableSchema> randomSchema(std::mt19937& rng, int tableCount) {
     return tables;
 }
 
+// Schemas where most tables hold several keys, to a few hubs and to a middle tier, some twice to the
+// same table: most nodes then have several ends on a side, in wide layers. (Cycles, which stack
+// their tables in layers of their own, are the other test's.)
+std::vector<TableSchema> severalEndsSchema(std::mt19937& rng, int tableCount) {
+    const int hubs = 3, middle = tableCount / 3;
+    const auto pick = [&](int from, int count) { return from + static_cast<int>(rng() % unsigned(count)); };
+    std::vector<TableSchema> tables;
+    for (int i = 0; i < tableCount; ++i) {
+        std::vector<std::string> references;
+        const int keys = i < hubs ? 0 : 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < keys; ++k) {
+            const bool leaf = i >= hubs + middle;
+            const int target = leaf && rng() % 3 != 0 ? pick(hubs, middle) : pick(0, hubs);
+            references.push_back("t" + std::to_string(target));
+            if (rng() % 4 == 0)
+                references.push_back(references.back()); // parallel
+        }
+        tables.push_back(test::tableWithKeys("t" + std::to_string(i), references));
+    }
+    return tables;
+}
+
 } // namespace
 
 TEST(CrossingCount, EqualsTheLiteralPairwiseCountOnRandomLayerings) {
@@ -109,4 +131,28 @@ TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
         }
     }
     EXPECT_EQ(compared, 900);
+}
+
+// The same where most nodes have several ends on a side, with superblocks small enough that such
+// nodes are moved, and moved past, by the superblock search.
+TEST(OrderLayers, MatchesTheLiteralProcedureWhereNodesHaveSeveralEnds) {
+    const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20}, {1, 2, 16, 64}};
+    std::mt19937 rng(11);
+    int compared = 0;
+    for (int round = 0; round < 30; ++round) {
+        const auto tables = severalEndsSchema(rng, 16 + static_cast<int>(rng() % 24));
+        const auto index = buildNameIndex(tables);
+        const auto layers = assignLayers(tables, index);
+        for (std::uint64_t seed : {3u, 2024u}) {
+            LayoutRandom literal(seed);
+            const auto expected = test::literalOrderLayers(layers, tables, literal);
+            for (std::size_t search = 0; search < std::size(searches); ++search) {
+                LayoutRandom fast(seed);
+                ASSERT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
+                    << "round " << round << " seed " << seed << " search " << search;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 180);
 }
