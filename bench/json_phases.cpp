@@ -42,6 +42,19 @@ std::clock_t cpuStart = 0;
 double since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+// The process's peak resident memory so far, in MB (VmHWM).
+long peakMegabytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : kilobytes / 1024;
+}
 double cpu() {
     const double ms = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     cpuStart = std::clock();
@@ -72,7 +85,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<TableSchema> tables = std::move(loaded).value();
-    std::printf("read tables\t%.1f ms\t(CPU %.1f ms)\n", since(start), cpu());
+    std::printf("read tables\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(), peakMegabytes());
 
     start = Clock::now();
     const bool declaresNoKey =
@@ -80,12 +93,13 @@ int main(int argc, char** argv) {
     if (declaresNoKey)
         tables = inferRelationships(std::move(tables));
     tables = classifyTables(std::move(tables));
-    std::printf("infer and colour\t%.1f ms\t(CPU %.1f ms)\n", since(start), cpu());
+    std::printf("infer and colour\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(),
+                peakMegabytes());
 
     start = Clock::now();
     const auto nameIndex = buildNameIndex(tables);
     const auto assigned = assignLayers(tables, nameIndex);
-    std::printf("assign layers\t%.1f ms\t(CPU %.1f ms)\n", since(start), cpu());
+    std::printf("assign layers\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(), peakMegabytes());
 
     start = Clock::now();
     const Layering layering = buildLayering(assigned, tables, nameIndex);
@@ -129,7 +143,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     LayoutRandom random(seed);
     const auto ordered = orderLayers(assigned, tables, nameIndex, random);
-    std::printf("order layers\t%.1f ms\t(CPU %.1f ms)\n", since(start), cpu());
+    std::printf("order layers\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(), peakMegabytes());
 
     start = Clock::now();
     auto centres = assignCoordinates(ordered, tables, configuration.direction, configuration.tableDetail,
@@ -138,18 +152,19 @@ int main(int argc, char** argv) {
     normalizePositions(centres);
     for (std::size_t i = 0; i < tables.size(); ++i)
         tables[i].position = centres[i];
-    std::printf("coordinates\t%.1f ms\t(CPU %.1f ms)\n", since(start), cpu());
+    std::printf("coordinates\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(), peakMegabytes());
 
     const DatabaseSchema schema = makeSchema(std::move(tables), argv[1]);
     start = Clock::now();
     const auto edges = routeEdges(schema.relationships, schema.tables, configuration.direction,
                                   configuration.tableDetail, configuration.edgeCornerRadius);
-    std::printf("route edges\t%.1f ms\t(CPU %.1f ms)\n", since(start), cpu());
+    std::printf("route edges\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(), peakMegabytes());
 
     start = Clock::now();
-    const std::string text =
-        documentJson(schema, edges, SourceType::database, configuration.direction, configuration.tableDetail)
-            .serialize();
-    std::printf("write json\t%.1f ms\t(CPU %.1f ms, %zu bytes)\n", since(start), cpu(), text.size());
+    std::string text;
+    writeDocumentJson(text, schema, edges, SourceType::database, configuration.direction,
+                      configuration.tableDetail);
+    std::printf("write json\t%.1f ms\t(CPU %.1f ms, peak %ld MB, %zu bytes)\n", since(start), cpu(),
+                peakMegabytes(), text.size());
     return 0;
 }

@@ -224,7 +224,12 @@ template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, i
     const int superblocks = (m + span - 1) / span;
     blockSum_.resize(at(blocks));
     blockFloor_.resize(at(blocks));
-    blockHasHolder_.assign(at(blocks), 0);
+    // Which blocks hold a node of several ends is set afresh for each superblock split into blocks;
+    // without prefix counts there are none to set.
+    if (counted)
+        blockHasHolder_.resize(at(blocks));
+    else
+        blockHasHolder_.assign(at(blocks), 0);
     stepped_.clear();
 
     // The written differences, by the index of the node whose slot they belong to, with
@@ -329,6 +334,8 @@ template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, i
                 reached = end;
                 continue;
             }
+            std::fill(blockHasHolder_.begin() + lo / blockSize,
+                      blockHasHolder_.begin() + (hi - 1) / blockSize + 1, 0);
             if constexpr (Several) {
                 for (int b = lo / blockSize; b * blockSize < hi; ++b)
                     blockSum_[at(b)] = blockFloor_[at(b)] = 0;
@@ -399,11 +406,21 @@ template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, i
 }
 
 // #(its ends above p) - #(its ends below p) for the node of several ends at index j on `side`;
-// `before` gets the ends below p.
+// `before` gets the ends below p. Most such nodes have two or three ends: they are counted in one
+// pass, the rare long list by binary search.
 inline long long LocalMoves::holderStep(int side, int j, int p, long long& before) const {
     const Side& packed = sides_[side];
     const Holder& o = packed.multiple[at(packed.holderAt[at(j)])];
     const int* ends = packed.ends.data() + o.offset;
+    if (o.count <= 16) {
+        int below = 0, above = 0;
+        for (int e = 0; e < o.count; ++e) {
+            below += ends[e] < p;
+            above += ends[e] > p;
+        }
+        before = below;
+        return above - below;
+    }
     const int* endsEnd = ends + o.count;
     before = std::lower_bound(ends, endsEnd, p) - ends;
     const long long after = endsEnd - std::upper_bound(ends, endsEnd, p);
