@@ -301,12 +301,11 @@ template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, i
         long long holders = 0, unused = 0;
         eachEnd([&](int side, int p) {
             countAgainst((side == 0 ? first : second) + from, to - from, p, below, above);
-            if (sides_[side].multiple.empty())
-                return;
-            const int* holderAt = sides_[side].holderAt.data();
-            for (int j = from; j < to; ++j)
-                if (holderAt[j] >= 0 && j != i)
-                    holders += holderStep(side, j, p, unused);
+            const std::vector<int>& indices = sides_[side].holderIndices;
+            for (auto j = std::lower_bound(indices.begin(), indices.end(), from);
+                 j != indices.end() && *j < to; ++j)
+                if (*j != i)
+                    holders += holderStep(side, *j, p, unused);
         });
         current += signsBefore(fromBelow ? i / span : i / span + 1).sum() +
                    (fromBelow ? above - below + holders : below - above - holders);
@@ -434,9 +433,11 @@ inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int side, int p, 
     if (p == none || sides_[side].multiple.empty())
         return;
     const int blockSize = search_.blockSize;
-    const int* holderAt = sides_[side].holderAt.data();
-    for (int j = lo; j < hi; ++j) {
-        if (holderAt[j] < 0 || j == i)
+    const std::vector<int>& indices = sides_[side].holderIndices;
+    for (auto found = std::lower_bound(indices.begin(), indices.end(), lo);
+         found != indices.end() && *found < hi; ++found) {
+        const int j = *found;
+        if (j == i)
             continue;
         long long before = 0;
         const long long step = holderStep(side, j, p, before);
@@ -461,6 +462,7 @@ inline void LocalMoves::collectEnds(int k) {
         Side& packed = sides_[side];
         packed.single.assign(layer.size(), none);
         packed.holderAt.assign(layer.size(), none);
+        packed.holderIndices.clear();
         packed.ends.clear();
         packed.multiple.clear();
         for (int node : layer)
@@ -481,6 +483,7 @@ inline void LocalMoves::collectEnds(int k) {
                 std::sort(packed.ends.begin() + begin, packed.ends.end());
                 packed.first[at(node)] = static_cast<int>(packed.multiple.size());
                 packed.holderAt[j] = static_cast<int>(packed.multiple.size());
+                packed.holderIndices.push_back(static_cast<int>(j));
                 packed.multiple.push_back({node, static_cast<int>(begin), static_cast<int>(count)});
             }
         }
@@ -496,6 +499,12 @@ inline void LocalMoves::moveEnds(int from, int to) {
         const int holder = packed.holderAt[at(from)];
         packed.holderAt.erase(packed.holderAt.begin() + from);
         packed.holderAt.insert(packed.holderAt.begin() + to, holder);
+        // The indices between the two shift by one towards `from`; the moving node's goes to `to`.
+        const int low = std::min(from, to), high = std::max(from, to), shift = from < to ? -1 : 1;
+        for (int& j : packed.holderIndices)
+            j = j == from ? to : j >= low && j <= high ? j + shift : j;
+        if (holder >= 0)
+            std::sort(packed.holderIndices.begin(), packed.holderIndices.end());
     }
 }
 

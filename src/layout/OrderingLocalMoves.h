@@ -55,11 +55,12 @@ class LocalMoves {
 
     static constexpr int none = -1;
     struct Side {
-        std::vector<int> single;      // per index in the layer: the one end's position, or none
-        std::vector<int> holderAt;    // per index in the layer: its entry in `multiple`, or none
-        std::vector<int> ends;        // sorted ends of the nodes with several
-        std::vector<Holder> multiple; // those nodes
-        std::vector<int> first;       // per node id: its index in `multiple`, or -1
+        std::vector<int> single;        // per index in the layer: the one end's position, or none
+        std::vector<int> holderAt;      // per index in the layer: its entry in `multiple`, or none
+        std::vector<int> holderIndices; // the indices where holderAt has an entry, ascending
+        std::vector<int> ends;          // sorted ends of the nodes with several
+        std::vector<Holder> multiple;   // those nodes
+        std::vector<int> first;         // per node id: its index in `multiple`, or -1
     };
     Side sides_[2]; // the layer above and the layer below
     SlotDifferences differences_;
