@@ -11,6 +11,16 @@ namespace {
 
 constexpr int localMovePasses = 3;
 
+// The element at index `from` taken out and put back at index `to`, the others keeping their order:
+// only the stretch between the two moves.
+template <typename T> void moveElement(std::vector<T>& values, int from, int to) {
+    const auto at = values.begin();
+    if (from < to)
+        std::rotate(at + from, at + from + 1, at + to + 1);
+    else if (to < from)
+        std::rotate(at + to, at + from, at + from + 1);
+}
+
 // How many ends lie below p and above p; a missing end (-1) counts as neither.
 inline void countAgainst(const int* ends, int count, int p, int& below, int& above) {
     if (p < 0)
@@ -134,8 +144,7 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
                                                          : bestSlotBySlots(x, i, k);
         if (choice.slot < 0)
             continue;
-        layer.erase(layer.begin() + i);
-        layer.insert(layer.begin() + choice.slot, x);
+        moveElement(layer, i, choice.slot);
         prefixCounts_.move(i, choice.slot, endsBySide());
         moveEnds(i, choice.slot);
         for (int p = std::min(i, choice.slot); p <= std::max(i, choice.slot); ++p)
@@ -493,18 +502,25 @@ inline void LocalMoves::collectEnds(int k) {
 // Keeps the per-index ends in step with a move of the node at `from` to index `to`.
 inline void LocalMoves::moveEnds(int from, int to) {
     for (Side& packed : sides_) {
-        const int value = packed.single[at(from)];
-        packed.single.erase(packed.single.begin() + from);
-        packed.single.insert(packed.single.begin() + to, value);
         const int holder = packed.holderAt[at(from)];
-        packed.holderAt.erase(packed.holderAt.begin() + from);
-        packed.holderAt.insert(packed.holderAt.begin() + to, holder);
-        // The indices between the two shift by one towards `from`; the moving node's goes to `to`.
+        moveElement(packed.single, from, to);
+        moveElement(packed.holderAt, from, to);
+        // The indices between the two shift by one towards `from`; the moving node's goes to `to`,
+        // and its entry to where that keeps the list ascending.
         const int low = std::min(from, to), high = std::max(from, to), shift = from < to ? -1 : 1;
-        for (int& j : packed.holderIndices)
-            j = j == from ? to : j >= low && j <= high ? j + shift : j;
-        if (holder >= 0)
-            std::sort(packed.holderIndices.begin(), packed.holderIndices.end());
+        auto& indices = packed.holderIndices;
+        int moving = -1;
+        for (std::size_t e = 0; e < indices.size(); ++e) {
+            int& j = indices[e];
+            if (j == from && holder >= 0 && moving < 0)
+                moving = static_cast<int>(e);
+            else if (j >= low && j <= high)
+                j += shift;
+        }
+        if (moving >= 0) {
+            indices.erase(indices.begin() + moving);
+            indices.insert(std::lower_bound(indices.begin(), indices.end(), to), to);
+        }
     }
 }
 
