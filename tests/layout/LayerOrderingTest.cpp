@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 
 using namespace ketterly;
 
@@ -105,30 +106,43 @@ TEST(CrossingCount, CountsOppositeOrdersOnlyAndNeverTies) {
     EXPECT_EQ(countCrossings(layering), 0);
 }
 
-// The fast ordering must give exactly the layers of the literal procedure for the same random
-// sequence: same layers, same orders. Its search structures are also run at tiny sizes, so that
-// these small schemas walk blocks, superblocks and growing superblocks as large layers do.
+namespace {
+
+// The fast ordering must give the layers of the literal procedure for the same random sequence,
+// with each of `searches`, for each seed; the number of orderings compared.
+int compareWithTheLiteralProcedure(const std::vector<TableSchema>& tables,
+                                   std::initializer_list<std::uint64_t> seeds,
+                                   std::span<const OrderingSearch> searches, int round) {
+    const auto index = buildNameIndex(tables);
+    const auto layers = assignLayers(tables, index);
+    int compared = 0;
+    for (std::uint64_t seed : seeds) {
+        LayoutRandom literal(seed);
+        const auto expected = test::literalOrderLayers(layers, tables, literal);
+        for (std::size_t search = 0; search < searches.size(); ++search) {
+            LayoutRandom fast(seed);
+            EXPECT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
+                << "round " << round << " seed " << seed << " search " << search;
+            ++compared;
+        }
+    }
+    return compared;
+}
+
+} // namespace
+
+// Same layers, same orders. Its search structures are also run at tiny sizes, so that these small
+// schemas walk blocks, superblocks and growing superblocks as large layers do.
 TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
     const OrderingSearch searches[] = {{}, {2, 3, 2, 1 << 20}, {1, 2, 8, 16}};
     std::mt19937 rng(7);
     int compared = 0;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
         // Mostly small schemas, where the literal procedure is quick, and a few of about sixty.
         const int size =
             round % 5 == 4 ? 45 + static_cast<int>(rng() % 16) : 3 + static_cast<int>(rng() % 30);
-        const auto tables = randomSchema(rng, size);
-        const auto index = buildNameIndex(tables);
-        const auto layers = assignLayers(tables, index);
-        for (std::uint64_t seed : {1u, 99u, 12345u}) {
-            LayoutRandom literal(seed);
-            const auto expected = test::literalOrderLayers(layers, tables, literal);
-            for (std::size_t search = 0; search < std::size(searches); ++search) {
-                LayoutRandom fast(seed);
-                ASSERT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
-                    << "round " << round << " seed " << seed << " search " << search;
-                ++compared;
-            }
-        }
+        compared +=
+            compareWithTheLiteralProcedure(randomSchema(rng, size), {1u, 99u, 12345u}, searches, round);
     }
     EXPECT_EQ(compared, 900);
 }
@@ -139,20 +153,8 @@ TEST(OrderLayers, MatchesTheLiteralProcedureWhereNodesHaveSeveralEnds) {
     const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20}, {1, 2, 16, 64}};
     std::mt19937 rng(11);
     int compared = 0;
-    for (int round = 0; round < 30; ++round) {
-        const auto tables = severalEndsSchema(rng, 16 + static_cast<int>(rng() % 24));
-        const auto index = buildNameIndex(tables);
-        const auto layers = assignLayers(tables, index);
-        for (std::uint64_t seed : {3u, 2024u}) {
-            LayoutRandom literal(seed);
-            const auto expected = test::literalOrderLayers(layers, tables, literal);
-            for (std::size_t search = 0; search < std::size(searches); ++search) {
-                LayoutRandom fast(seed);
-                ASSERT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
-                    << "round " << round << " seed " << seed << " search " << search;
-                ++compared;
-            }
-        }
-    }
+    for (int round = 0; round < 30 && !HasFailure(); ++round)
+        compared += compareWithTheLiteralProcedure(severalEndsSchema(rng, 16 + static_cast<int>(rng() % 24)),
+                                                   {3u, 2024u}, searches, round);
     EXPECT_EQ(compared, 180);
 }
