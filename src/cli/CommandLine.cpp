@@ -360,8 +360,8 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
         edges = std::move(focused.edges);
     }
     if (commandLine.command == CommandLine::Command::json) {
-        out += documentJson(shown, edges, state.sourceType(), state.layoutDirection(), state.tableDetail())
-                   .serialize();
+        writeDocumentJson(out, shown, edges, state.sourceType(), state.layoutDirection(),
+                          state.tableDetail());
         return 0;
     }
     const QString target = QString::fromStdString(commandLine.exportPath);

@@ -171,6 +171,37 @@ Json tableJson(const TableSchema& table, TableDetail detail) {
                         {"indexes", std::move(indexes)}};
 }
 
+Json edgeJson(const RoutedEdge& edge) {
+    Json::Array waypoints;
+    for (const auto& waypoint : edge.waypoints)
+        waypoints.push_back(point(waypoint.x, waypoint.y));
+    return Json::Object{
+        {"id", edge.id}, {"waypoints", std::move(waypoints)}, {"cornerRadius", edge.cornerRadius}};
+}
+
+const char* directionText(LayoutDirection direction) {
+    return direction == LayoutDirection::topToBottom ? "topToBottom" : "leftToRight";
+}
+
+// An array of objects nested `depth` levels deep, as Json::write lays it out, from its elements
+// made one at a time.
+template <typename Element, typename MakeJson>
+void writeObjectArray(std::string& out, int depth, const std::vector<Element>& elements, MakeJson makeJson) {
+    out += '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += '\n';
+        out.append(static_cast<std::size_t>(depth + 1) * 2, ' ');
+        makeJson(elements[i]).write(out, depth + 1);
+    }
+    if (!elements.empty()) {
+        out += '\n';
+        out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    }
+    out += ']';
+}
+
 } // namespace
 
 Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges,
@@ -180,20 +211,46 @@ Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& r
         tables.push_back(tableJson(table, detail));
     for (const auto& relationship : schema.relationships)
         relationships.emplace_back(relationship.id);
-    for (const auto& edge : routedEdges) {
-        Json::Array waypoints;
-        for (const auto& waypoint : edge.waypoints)
-            waypoints.push_back(point(waypoint.x, waypoint.y));
-        edges.emplace_back(Json::Object{
-            {"id", edge.id}, {"waypoints", std::move(waypoints)}, {"cornerRadius", edge.cornerRadius}});
-    }
-    const bool topToBottom = direction == LayoutDirection::topToBottom;
+    for (const auto& edge : routedEdges)
+        edges.push_back(edgeJson(edge));
     return Json::Object{{"fileName", schema.fileName},
                         {"sourceType", std::string(toText(sourceType))},
-                        {"direction", topToBottom ? "topToBottom" : "leftToRight"},
+                        {"direction", directionText(direction)},
                         {"tables", std::move(tables)},
                         {"relationships", std::move(relationships)},
                         {"routedEdges", std::move(edges)}};
+}
+
+void writeDocumentJson(std::string& out, const DatabaseSchema& schema,
+                       const std::vector<RoutedEdge>& routedEdges, SourceType sourceType,
+                       LayoutDirection direction, TableDetail detail) {
+    // The top object's members at depth 1, each as documentJson's object writes it.
+    const auto member = [&](const char* key, bool first) {
+        out += first ? "{\n  " : ",\n  ";
+        out += jsonString(key);
+        out += ": ";
+    };
+    member("fileName", true);
+    out += jsonString(schema.fileName);
+    member("sourceType", false);
+    out += jsonString(std::string(toText(sourceType)));
+    member("direction", false);
+    out += jsonString(directionText(direction));
+    member("tables", false);
+    writeObjectArray(out, 1, schema.tables,
+                     [&](const TableSchema& table) { return tableJson(table, detail); });
+    member("relationships", false);
+    // Strings only: one line.
+    out += '[';
+    for (std::size_t i = 0; i < schema.relationships.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        out += jsonString(schema.relationships[i].id);
+    }
+    out += ']';
+    member("routedEdges", false);
+    writeObjectArray(out, 1, routedEdges, edgeJson);
+    out += "\n}\n";
 }
 
 Json documentJson(const AppState& state) {

@@ -34,9 +34,10 @@ class Json {
 
     // Indented with two spaces; arrays holding only scalars stay on one line.
     std::string serialize() const;
+    // The same, appended to `out` as a value nested `depth` levels deep, without the final newline.
+    void write(std::string& out, int depth) const;
 
   private:
-    void write(std::string& out, int depth) const;
     bool isScalar() const;
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value_ = nullptr;
 };
@@ -47,6 +48,11 @@ std::string jsonString(const std::string& utf8);
 // A document as the --json command prints it.
 Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges,
                   SourceType sourceType, LayoutDirection direction, TableDetail detail);
+// The same text as documentJson(...).serialize(), appended to `out` one table and one edge at a
+// time: a large schema's document never stands whole in memory beside its text.
+void writeDocumentJson(std::string& out, const DatabaseSchema& schema,
+                       const std::vector<RoutedEdge>& routedEdges, SourceType sourceType,
+                       LayoutDirection direction, TableDetail detail);
 // The loaded document of `state` as the --json command prints it.
 Json documentJson(const AppState& state);
 

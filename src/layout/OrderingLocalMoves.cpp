@@ -11,6 +11,16 @@ namespace {
 
 constexpr int localMovePasses = 3;
 
+// The element at index `from` taken out and put back at index `to`, the others keeping their order:
+// only the stretch between the two moves.
+template <typename T> void moveElement(std::vector<T>& values, int from, int to) {
+    const auto at = values.begin();
+    if (from < to)
+        std::rotate(at + from, at + from + 1, at + to + 1);
+    else if (to < from)
+        std::rotate(at + to, at + from, at + from + 1);
+}
+
 // How many ends lie below p and above p; a missing end (-1) counts as neither.
 inline void countAgainst(const int* ends, int count, int p, int& below, int& above) {
     if (p < 0)
@@ -119,6 +129,8 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
     buildPrefixCounts(k);
     if (differences_.g.size() < at(m))
         differences_.g.resize(at(m), 0); // kept all zero between nodes
+    if (holderStep_.size() < at(m))
+        holderStep_.resize(at(m), 0); // kept all zero between nodes
     bool moved = false;
     for (int i = 0; i < m; ++i) {
         const int x = layer[at(i)];
@@ -127,12 +139,13 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
         currentIndex_ = i;
         differences_.touched.clear();
         const bool oneEndPerSide = sides_[0].first[at(x)] < 0 && sides_[1].first[at(x)] < 0;
-        const Choice choice = oneEndPerSide ? bestSlotByBlocks(x, i, k) : bestSlotBySlots(x, i, k);
+        const Choice choice = oneEndPerSide              ? bestSlotByBlocks<false>(x, i, k)
+                              : prefixCounts_.span() > 0 ? bestSlotByBlocks<true>(x, i, k)
+                                                         : bestSlotBySlots(x, i, k);
         if (choice.slot < 0)
             continue;
-        layer.erase(layer.begin() + i);
-        layer.insert(layer.begin() + choice.slot, x);
-        prefixCounts_.move(i, choice.slot, singles());
+        moveElement(layer, i, choice.slot);
+        prefixCounts_.move(i, choice.slot, endsBySide());
         moveEnds(i, choice.slot);
         for (int p = std::min(i, choice.slot); p <= std::max(i, choice.slot); ++p)
             state_.position[at(layer[at(p)])] = p;
@@ -177,22 +190,56 @@ inline LocalMoves::Choice LocalMoves::bestSlotBySlots(int x, int i, int k) {
 // node. Large layers are first walked by superblocks, whose sums come from the prefix counts
 // in a few lookups; only a superblock that may hold a better slot is split into blocks. Most
 // nodes of a large layering are of this kind.
-inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
+template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     const int m = static_cast<int>(state_.layering.layers[at(k)].size());
     const int* first = sides_[0].single.data();
     const int* second = sides_[1].single.data();
     const int p0 = first[i], p1 = second[i];
-    addHolderTerms(x, p0, 0);
-    addHolderTerms(x, p1, 1);
+    // x's ends on each side: with several on a side (only in a layer with prefix counts), G is the
+    // sum of what each end alone would give, less what x's ends count against each other.
+    const int* mine[2] = {&first[i], &second[i]};
+    int mineCount[2] = {p0 != none ? 1 : 0, p1 != none ? 1 : 0};
+    if constexpr (Several)
+        for (int side = 0; side < 2; ++side)
+            if (const int holder = sides_[side].first[at(x)]; holder >= 0) {
+                const Holder& self = sides_[side].multiple[at(holder)];
+                mine[side] = sides_[side].ends.data() + self.offset;
+                mineCount[side] = self.count;
+            }
+    const auto eachEnd = [&](auto f) {
+        if constexpr (Several) {
+            for (int side = 0; side < 2; ++side)
+                for (int e = 0; e < mineCount[side]; ++e)
+                    f(side, mine[side][e]);
+        } else {
+            if (p0 != none)
+                f(0, p0);
+            if (p1 != none)
+                f(1, p1);
+        }
+    };
+    const bool counted = prefixCounts_.span() > 0;
+    // With prefix counts, the nodes with several ends are in the superblocks' counts; without, their
+    // terms are written out like the within-layer ones.
+    if (!counted) {
+        addHolderTerms(x, p0, 0);
+        addHolderTerms(x, p1, 1);
+    }
     within_.addTerms(x, k, state_.position, currentIndex_, differences_);
 
     const int blockSize = search_.blockSize;
     const int blocks = (m + blockSize - 1) / blockSize;
-    const bool counted = prefixCounts_.span() > 0;
     const int span = counted ? prefixCounts_.span() : blocks * blockSize;
     const int superblocks = (m + span - 1) / span;
     blockSum_.resize(at(blocks));
     blockFloor_.resize(at(blocks));
+    // Which blocks hold a node of several ends is set afresh for each superblock split into blocks;
+    // without prefix counts there are none to set.
+    if (counted)
+        blockHasHolder_.resize(at(blocks));
+    else
+        blockHasHolder_.assign(at(blocks), 0);
+    stepped_.clear();
 
     // The written differences, by the index of the node whose slot they belong to, with
     // running sums of them and of their negative parts: a stretch of the layer holding some
@@ -224,10 +271,31 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
         return std::tuple{end, written_[end - 1].sum - before.sum,
                           written_[end - 1].negative - before.negative};
     };
+    // The signs of the ends before superblock boundary r, against x's ends.
+    const auto signsBefore = [&](int r) {
+        if constexpr (Several) {
+            Signs signs;
+            eachEnd([&](int side, int p) {
+                const Signs one = prefixCounts_.signsBefore(r, side == 0 ? p : none, side == 0 ? none : p);
+                signs.below += one.below;
+                signs.above += one.above;
+            });
+            return signs;
+        } else {
+            return prefixCounts_.signsBefore(r, p0, p1);
+        }
+    };
 
-    // G(0): x before every other node crosses each end below its own.
+    // G(0): x before every other node crosses each end below its own. The prefix counts hold x's own
+    // ends too, which lie below one another's as often as above: they leave the sums as they are.
+    long long selfBelow = 0;
+    if constexpr (Several)
+        for (int side = 0; side < 2; ++side)
+            for (int e = 0; e < mineCount[side]; ++e)
+                selfBelow +=
+                    std::lower_bound(mine[side], mine[side] + mineCount[side], mine[side][e]) - mine[side];
     const long long start =
-        differences_.g[0] + (counted ? prefixCounts_.signsBefore(superblocks, p0, p1).below
+        differences_.g[0] + (counted ? signsBefore(superblocks).below - selfBelow
                                      : sumSignsByBlock(first, p0, second, p1, m, blockSize, blockSum_.data(),
                                                        blockFloor_.data()));
 
@@ -239,10 +307,17 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
         const bool fromBelow = i - lo <= hi - i;
         const int from = fromBelow ? lo : i, to = fromBelow ? i : hi;
         int below = 0, above = 0;
-        countAgainst(first + from, to - from, p0, below, above);
-        countAgainst(second + from, to - from, p1, below, above);
-        current += prefixCounts_.signsBefore(fromBelow ? i / span : i / span + 1, p0, p1).sum() +
-                   (fromBelow ? above - below : below - above);
+        long long holders = 0, unused = 0;
+        eachEnd([&](int side, int p) {
+            countAgainst((side == 0 ? first : second) + from, to - from, p, below, above);
+            const std::vector<int>& indices = sides_[side].holderIndices;
+            for (auto j = std::lower_bound(indices.begin(), indices.end(), from);
+                 j != indices.end() && *j < to; ++j)
+                if (*j != i)
+                    holders += holderStep(side, *j, p, unused);
+        });
+        current += signsBefore(fromBelow ? i / span : i / span + 1).sum() +
+                   (fromBelow ? above - below + holders : below - above - holders);
     } else {
         const int from = i / blockSize * blockSize;
         for (int b = 0; b < i / blockSize; ++b)
@@ -259,7 +334,7 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     for (int sb = 0; sb < superblocks; ++sb) {
         const int lo = sb * span, hi = std::min(m, lo + span);
         if (counted) {
-            const Signs after = prefixCounts_.signsBefore(sb + 1, p0, p1);
+            const Signs after = signsBefore(sb + 1);
             const Signs inside = after - std::exchange(before, after);
             const auto [end, sum, negative] = writtenIn(hi);
             if (running - inside.below + negative >= best) {
@@ -267,13 +342,35 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
                 reached = end;
                 continue;
             }
-            sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
-                            blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
+            std::fill(blockHasHolder_.begin() + lo / blockSize,
+                      blockHasHolder_.begin() + (hi - 1) / blockSize + 1, 0);
+            if constexpr (Several) {
+                for (int b = lo / blockSize; b * blockSize < hi; ++b)
+                    blockSum_[at(b)] = blockFloor_[at(b)] = 0;
+                eachEnd([&](int side, int p) {
+                    const int* ends = side == 0 ? first : second;
+                    for (int b = lo / blockSize; b * blockSize < hi; ++b) {
+                        const int begin = b * blockSize, blockEnd = std::min(m, begin + blockSize);
+                        int below = 0, above = 0;
+                        countAgainst(ends + begin, blockEnd - begin, p, below, above);
+                        blockSum_[at(b)] += above - below;
+                        blockFloor_[at(b)] -= below;
+                    }
+                    addHoldersOfSuperblock(lo, hi, side, p, i);
+                });
+            } else {
+                sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
+                                blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
+                addHoldersOfSuperblock(lo, hi, 0, p0, i);
+                addHoldersOfSuperblock(lo, hi, 1, p1, i);
+            }
         }
         for (int b = lo / blockSize; b * blockSize < hi; ++b) {
             const int begin = b * blockSize, end = std::min(m, (b + 1) * blockSize);
             const auto [past, sum, negative] = writtenIn(end);
             const bool written = past > reached;
+            const bool holders = blockHasHolder_[at(b)] != 0;
+            const long long* step = holderStep_.data();
             reached = past;
             if (running + blockFloor_[at(b)] + negative >= best) {
                 running += blockSum_[at(b)] + sum;
@@ -289,7 +386,13 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
                         best = running;
                         bestSlot = t;
                     }
-                    running += sign(first[j], p0) + sign(second[j], p1);
+                    if constexpr (Several)
+                        eachEnd(
+                            [&](int side, int p) { running += sign((side == 0 ? first : second)[j], p); });
+                    else
+                        running += sign(first[j], p0) + sign(second[j], p1);
+                    if (holders)
+                        running += step[j];
                 }
             };
             if (i >= begin && i < end) {
@@ -303,9 +406,58 @@ inline LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
     differences_.g[0] = 0;
     for (int t : differences_.touched)
         differences_.g[at(t)] = 0;
+    for (int j : stepped_)
+        holderStep_[at(j)] = 0;
     if (bestSlot < 0)
         return {};
     return {bestSlot, best - current};
+}
+
+// #(its ends above p) - #(its ends below p) for the node of several ends at index j on `side`;
+// `before` gets the ends below p. Most such nodes have two or three ends: they are counted in one
+// pass, the rare long list by binary search.
+inline long long LocalMoves::holderStep(int side, int j, int p, long long& before) const {
+    const Side& packed = sides_[side];
+    const Holder& o = packed.multiple[at(packed.holderAt[at(j)])];
+    const int* ends = packed.ends.data() + o.offset;
+    if (o.count <= 16) {
+        int below = 0, above = 0;
+        for (int e = 0; e < o.count; ++e) {
+            below += ends[e] < p;
+            above += ends[e] > p;
+        }
+        before = below;
+        return above - below;
+    }
+    const int* endsEnd = ends + o.count;
+    before = std::lower_bound(ends, endsEnd, p) - ends;
+    const long long after = endsEnd - std::upper_bound(ends, endsEnd, p);
+    return after - before;
+}
+
+// The nodes of several ends on `side` in the superblock [lo, hi) about to be walked by blocks,
+// against x's end p there (none: nothing), x standing at index i: their steps go into the blocks'
+// sums (their ends below p into the floors) and into holderStep_ for the walk.
+inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int side, int p, int i) {
+    if (p == none || sides_[side].multiple.empty())
+        return;
+    const int blockSize = search_.blockSize;
+    const std::vector<int>& indices = sides_[side].holderIndices;
+    for (auto found = std::lower_bound(indices.begin(), indices.end(), lo);
+         found != indices.end() && *found < hi; ++found) {
+        const int j = *found;
+        if (j == i)
+            continue;
+        long long before = 0;
+        const long long step = holderStep(side, j, p, before);
+        const int b = j / blockSize;
+        blockSum_[at(b)] += step;
+        blockFloor_[at(b)] -= before;
+        blockHasHolder_[at(b)] = 1;
+        if (holderStep_[at(j)] == 0)
+            stepped_.push_back(j);
+        holderStep_[at(j)] += step;
+    }
 }
 
 // The positions of each node's ends in the layers next to layer k, which stay put while layer
@@ -318,6 +470,8 @@ inline void LocalMoves::collectEnds(int k) {
         const int other = side == 0 ? k - 1 : k + 1;
         Side& packed = sides_[side];
         packed.single.assign(layer.size(), none);
+        packed.holderAt.assign(layer.size(), none);
+        packed.holderIndices.clear();
         packed.ends.clear();
         packed.multiple.clear();
         for (int node : layer)
@@ -337,6 +491,8 @@ inline void LocalMoves::collectEnds(int k) {
             } else if (count > 1) {
                 std::sort(packed.ends.begin() + begin, packed.ends.end());
                 packed.first[at(node)] = static_cast<int>(packed.multiple.size());
+                packed.holderAt[j] = static_cast<int>(packed.multiple.size());
+                packed.holderIndices.push_back(static_cast<int>(j));
                 packed.multiple.push_back({node, static_cast<int>(begin), static_cast<int>(count)});
             }
         }
@@ -346,9 +502,25 @@ inline void LocalMoves::collectEnds(int k) {
 // Keeps the per-index ends in step with a move of the node at `from` to index `to`.
 inline void LocalMoves::moveEnds(int from, int to) {
     for (Side& packed : sides_) {
-        const int value = packed.single[at(from)];
-        packed.single.erase(packed.single.begin() + from);
-        packed.single.insert(packed.single.begin() + to, value);
+        const int holder = packed.holderAt[at(from)];
+        moveElement(packed.single, from, to);
+        moveElement(packed.holderAt, from, to);
+        // The indices between the two shift by one towards `from`; the moving node's goes to `to`,
+        // and its entry to where that keeps the list ascending.
+        const int low = std::min(from, to), high = std::max(from, to), shift = from < to ? -1 : 1;
+        auto& indices = packed.holderIndices;
+        int moving = -1;
+        for (std::size_t e = 0; e < indices.size(); ++e) {
+            int& j = indices[e];
+            if (j == from && holder >= 0 && moving < 0)
+                moving = static_cast<int>(e);
+            else if (j >= low && j <= high)
+                j += shift;
+        }
+        if (moving >= 0) {
+            indices.erase(indices.begin() + moving);
+            indices.insert(std::lower_bound(indices.begin(), indices.end(), to), to);
+        }
     }
 }
 
@@ -433,8 +605,11 @@ inline void LocalMoves::addHolderTerms(int x, int p, int side) {
     differences_.g[0] += total;
 }
 
-inline std::array<const int*, 2> LocalMoves::singles() const {
-    return {sides_[0].single.data(), sides_[1].single.data()};
+inline std::array<EndsBySide, 2> LocalMoves::endsBySide() const {
+    const auto of = [](const Side& side) {
+        return EndsBySide{side.single.data(), side.holderAt.data(), side.multiple.data(), side.ends.data()};
+    };
+    return {of(sides_[0]), of(sides_[1])};
 }
 
 // The prefix counts of layer k, from the single ends collectEnds found.
@@ -447,7 +622,7 @@ inline void LocalMoves::buildPrefixCounts(int k) {
                               ? static_cast<int>(state_.layering.layers[at(other)].size()) + 1
                               : 1;
     }
-    prefixCounts_.build(static_cast<int>(state_.layering.layers[at(k)].size()), singles(), width, search_);
+    prefixCounts_.build(static_cast<int>(state_.layering.layers[at(k)].size()), endsBySide(), width, search_);
 }
 
 } // namespace ketterly::ordering

@@ -33,10 +33,13 @@ class LocalMoves {
 
     bool movesInLayer(int k, long long& base);
     Choice bestSlotBySlots(int x, int i, int k);
-    Choice bestSlotByBlocks(int x, int i, int k);
+    template <bool Several> Choice bestSlotByBlocks(int x, int i, int k);
     void collectEnds(int k);
     void moveEnds(int from, int to);
-    std::array<const int*, 2> singles() const; // each side's single ends, by index in the layer
+    std::array<EndsBySide, 2> endsBySide() const; // each side's ends, by index in the layer
+    // The change of G as x (with its end p there) passes the node of several ends at index j.
+    long long holderStep(int side, int j, int p, long long& before) const;
+    void addHoldersOfSuperblock(int lo, int hi, int side, int p, int i);
     void buildPrefixCounts(int k);
     void addAdjacentLayerTerms(int x, int i, int side);
     void addHolderTerms(int x, int p, int side);
@@ -50,19 +53,24 @@ class LocalMoves {
     PrefixCounts prefixCounts_;
     std::vector<LayerVersions::Around> settledAt_; // per layer: the versions around it when no node moved
 
-    struct Holder {
-        int node, offset, count; // a node of the layer and where its ends lie in `ends`
-    };
     static constexpr int none = -1;
     struct Side {
-        std::vector<int> single;      // per index in the layer: the one end's position, or none
-        std::vector<int> ends;        // sorted ends of the nodes with several
-        std::vector<Holder> multiple; // those nodes
-        std::vector<int> first;       // per node id: its index in `multiple`, or -1
+        std::vector<int> single;        // per index in the layer: the one end's position, or none
+        std::vector<int> holderAt;      // per index in the layer: its entry in `multiple`, or none
+        std::vector<int> holderIndices; // the indices where holderAt has an entry, ascending
+        std::vector<int> ends;          // sorted ends of the nodes with several
+        std::vector<Holder> multiple;   // those nodes
+        std::vector<int> first;         // per node id: its index in `multiple`, or -1
     };
     Side sides_[2]; // the layer above and the layer below
     SlotDifferences differences_;
     std::vector<long long> blockSum_, blockFloor_;
+    // In a layer with prefix counts, the nodes with several ends count in the superblocks' sums; only
+    // those of a superblock split into blocks are looked at one by one: their steps by index, the
+    // blocks that hold one, and the indices to clear after the node.
+    std::vector<long long> holderStep_;
+    std::vector<char> blockHasHolder_;
+    std::vector<int> stepped_;
     struct Written {
         int index;               // of the node at whose slot the difference applies
         long long sum, negative; // of the differences up to this one, and of their negative parts

@@ -1,9 +1,9 @@
 #pragma once
 
 // The prefix counts of the local moves' block search: a layer split into superblocks and, per side,
-// how many of the single ends before each superblock boundary lie below each position of the
-// neighbouring layer, so a superblock's signs against a node's end take a few lookups. Internal to
-// the layer ordering (see OrderingState.h).
+// how many of the ends before each superblock boundary (single ends and those of nodes with
+// several) lie below each position of the neighbouring layer, so a superblock's signs against a
+// node's end take a few lookups. Internal to the layer ordering (see OrderingState.h).
 
 #include "layout/LayerOrdering.h"
 #include "layout/OrderingState.h"
@@ -24,12 +24,11 @@ struct Signs {
 class PrefixCounts {
   public:
     // Per side, for each superblock boundary r (r superblocks of span() nodes, the last one cut at
-    // the layer's end): how many of the single ends before it lie below each position v of the
-    // neighbouring layer, v from 0 to its size. Built once per layer from its m nodes' single ends
-    // on each side (-1: none) and the widths of the layers on each side (positions plus one, 1 where
-    // there is no layer); a move adjusts the rows it crosses.
-    void build(int m, std::array<const int*, 2> single, std::array<int, 2> width,
-               const OrderingSearch& search);
+    // the layer's end): how many of the ends before it lie below each position v of the
+    // neighbouring layer, v from 0 to its size. Built once per layer from its m nodes' ends on each
+    // side and the widths of the layers on each side (positions plus one, 1 where there is no
+    // layer); a move adjusts the rows it crosses.
+    void build(int m, std::array<EndsBySide, 2> ends, std::array<int, 2> width, const OrderingSearch& search);
 
     // Nodes per superblock of the layer; 0: no superblocks (fewer than two), and no counts.
     int span() const { return span_; }
@@ -49,10 +48,10 @@ class PrefixCounts {
         return signs;
     }
 
-    // Before the node at `from` moves to index `to`, with the layer's single ends as they stand
-    // before the move: each boundary between them sees x leave or enter the nodes before it, and one
-    // neighbour of the boundary do the opposite.
-    void move(int from, int to, std::array<const int*, 2> single);
+    // Before the node at `from` moves to index `to`, with the layer's ends as they stand before the
+    // move: each boundary between them sees x leave or enter the nodes before it, and one neighbour
+    // of the boundary do the opposite.
+    void move(int from, int to, std::array<EndsBySide, 2> ends);
 
   private:
     struct Table {

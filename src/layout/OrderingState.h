@@ -75,6 +75,29 @@ struct OrderingState {
     LayerVersions versions;
 };
 
+// A node with several ends on one side of its layer: where its ends lie in a list of sorted ends.
+struct Holder {
+    int node, offset, count;
+};
+
+// One side of a layer's ends, by index in the layer, as the local moves keep them: the one end's
+// position (-1: none), or for a node with several, its entry in `holders` (-1: not one).
+struct EndsBySide {
+    const int* single;
+    const int* holderAt;
+    const Holder* holders;
+    const int* ends;
+
+    // Calls f(end) for every end of the node at index j.
+    template <typename F> void forEach(int j, F f) const {
+        if (single[j] >= 0)
+            f(single[j]);
+        else if (holderAt[j] >= 0)
+            for (int e = 0; e < holders[holderAt[j]].count; ++e)
+                f(ends[holders[holderAt[j]].offset + e]);
+    }
+};
+
 // The rank of a node among its layer's nodes other than the one at index `moving`.
 inline int slotWithout(const std::vector<int>& position, int moving, int node) {
     const int p = position[at(node)];

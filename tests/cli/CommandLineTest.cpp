@@ -1,4 +1,6 @@
 #include "app/ArrangementStore.h"
+#include "cli/JsonWriter.h"
+#include "layout/EdgeRouter.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -141,6 +143,40 @@ TEST(CommandLine, JsonPrintsTheDocumentWithKeysInOrder) {
   ]
 }
 )");
+}
+
+// --json writes its document a table at a time; the text must be the whole document's, byte for
+// byte: with and without tables, keys, indexes, edges, in both directions, with text to escape.
+TEST(CommandLine, TheDocumentWrittenInPiecesIsTheWholeDocument) {
+    using namespace ketterly;
+    TableSchema orders;
+    orders.id = orders.name = "orders \"quoted\"\n";
+    orders.columns = {{"id", "id", "INTEGER", true, std::nullopt, true, 1},
+                      {"customer_id", "customer_id", "", false, std::string("0"), false, std::nullopt}};
+    orders.primaryKeyColumns = {"id"};
+    orders.foreignKeys = {{foreignKeyId(orders.name, "customer_id", "customers", "id"), orders.name,
+                           "customer_id", "customers", "id", ForeignKeyAction::cascade,
+                           ForeignKeyAction::noAction}};
+    orders.indexes = {{"orders_customer", "orders_customer", {"customer_id"}, false},
+                      {"orders_none", "orders_none", {}, true}};
+    orders.position = {120.5, -0.0};
+    TableSchema customers;
+    customers.id = customers.name = "customers";
+    customers.position = {100, 400};
+    const DatabaseSchema full = makeSchema({orders, customers}, "shop.db");
+    const std::vector<DatabaseSchema> schemas{DatabaseSchema{}, makeSchema({customers}, "one.db"), full};
+    for (const auto& schema : schemas)
+        for (const auto direction : {LayoutDirection::topToBottom, LayoutDirection::leftToRight}) {
+            const auto edges =
+                routeEdges(schema.relationships, schema.tables, direction, TableDetail::all, 8);
+            ASSERT_EQ(edges.size(), schema.relationships.size());
+            std::string pieces = "before";
+            writeDocumentJson(pieces, schema, edges, SourceType::database, direction, TableDetail::keys);
+            EXPECT_EQ(pieces, "before" + documentJson(schema, edges, SourceType::database, direction,
+                                                      TableDetail::keys)
+                                             .serialize())
+                << schema.tables.size() << " tables";
+        }
 }
 
 TEST(CommandLine, ExitStatusesAndMessages) {

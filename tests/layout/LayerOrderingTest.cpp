@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 
 using namespace ketterly;
 
@@ -52,6 +53,28 @@ std::vector<TableSchema> randomSchema(std::mt19937& rng, int tableCount) {
     return tables;
 }
 
+// Schemas where most tables hold several keys, to a few hubs and to a middle tier, some twice to the
+// same table: most nodes then have several ends on a side, in wide layers. (Cycles, which stack
+// their tables in layers of their own, are the other test's.)
+std::vector<TableSchema> severalEndsSchema(std::mt19937& rng, int tableCount) {
+    const int hubs = 3, middle = tableCount / 3;
+    const auto pick = [&](int from, int count) { return from + static_cast<int>(rng() % unsigned(count)); };
+    std::vector<TableSchema> tables;
+    for (int i = 0; i < tableCount; ++i) {
+        std::vector<std::string> references;
+        const int keys = i < hubs ? 0 : 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < keys; ++k) {
+            const bool leaf = i >= hubs + middle;
+            const int target = leaf && rng() % 3 != 0 ? pick(hubs, middle) : pick(0, hubs);
+            references.push_back("t" + std::to_string(target));
+            if (rng() % 4 == 0)
+                references.push_back(references.back()); // parallel
+        }
+        tables.push_back(test::tableWithKeys("t" + std::to_string(i), references));
+    }
+    return tables;
+}
+
 } // namespace
 
 TEST(CrossingCount, EqualsTheLiteralPairwiseCountOnRandomLayerings) {
@@ -83,30 +106,55 @@ TEST(CrossingCount, CountsOppositeOrdersOnlyAndNeverTies) {
     EXPECT_EQ(countCrossings(layering), 0);
 }
 
-// The fast ordering must give exactly the layers of the literal procedure for the same random
-// sequence: same layers, same orders. Its search structures are also run at tiny sizes, so that
-// these small schemas walk blocks, superblocks and growing superblocks as large layers do.
+namespace {
+
+// The fast ordering must give the layers of the literal procedure for the same random sequence,
+// with each of `searches`, for each seed; the number of orderings compared.
+int compareWithTheLiteralProcedure(const std::vector<TableSchema>& tables,
+                                   std::initializer_list<std::uint64_t> seeds,
+                                   std::span<const OrderingSearch> searches, int round) {
+    const auto index = buildNameIndex(tables);
+    const auto layers = assignLayers(tables, index);
+    int compared = 0;
+    for (std::uint64_t seed : seeds) {
+        LayoutRandom literal(seed);
+        const auto expected = test::literalOrderLayers(layers, tables, literal);
+        for (std::size_t search = 0; search < searches.size(); ++search) {
+            LayoutRandom fast(seed);
+            EXPECT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
+                << "round " << round << " seed " << seed << " search " << search;
+            ++compared;
+        }
+    }
+    return compared;
+}
+
+} // namespace
+
+// Same layers, same orders. Its search structures are also run at tiny sizes, so that these small
+// schemas walk blocks, superblocks and growing superblocks as large layers do.
 TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
     const OrderingSearch searches[] = {{}, {2, 3, 2, 1 << 20}, {1, 2, 8, 16}};
     std::mt19937 rng(7);
     int compared = 0;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
         // Mostly small schemas, where the literal procedure is quick, and a few of about sixty.
         const int size =
             round % 5 == 4 ? 45 + static_cast<int>(rng() % 16) : 3 + static_cast<int>(rng() % 30);
-        const auto tables = randomSchema(rng, size);
-        const auto index = buildNameIndex(tables);
-        const auto layers = assignLayers(tables, index);
-        for (std::uint64_t seed : {1u, 99u, 12345u}) {
-            LayoutRandom literal(seed);
-            const auto expected = test::literalOrderLayers(layers, tables, literal);
-            for (std::size_t search = 0; search < std::size(searches); ++search) {
-                LayoutRandom fast(seed);
-                ASSERT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
-                    << "round " << round << " seed " << seed << " search " << search;
-                ++compared;
-            }
-        }
+        compared +=
+            compareWithTheLiteralProcedure(randomSchema(rng, size), {1u, 99u, 12345u}, searches, round);
     }
     EXPECT_EQ(compared, 900);
+}
+
+// The same where most nodes have several ends on a side, with superblocks small enough that such
+// nodes are moved, and moved past, by the superblock search.
+TEST(OrderLayers, MatchesTheLiteralProcedureWhereNodesHaveSeveralEnds) {
+    const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20}, {1, 2, 16, 64}};
+    std::mt19937 rng(11);
+    int compared = 0;
+    for (int round = 0; round < 30 && !HasFailure(); ++round)
+        compared += compareWithTheLiteralProcedure(severalEndsSchema(rng, 16 + static_cast<int>(rng() % 24)),
+                                                   {3u, 2024u}, searches, round);
+    EXPECT_EQ(compared, 180);
 }
