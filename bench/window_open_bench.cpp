@@ -5,6 +5,8 @@
 //
 //   window_open_bench [RUNS]    (default 7; the median and the range are printed)
 //
+// KETTERLY_BENCH_DATABASE names another database to open instead of the generated one.
+//
 // The runs alternate between two copies of the database under different names, so that every
 // open replaces the document and the canvas paints it anew.
 
@@ -74,7 +76,8 @@ Run openOnce(AppState& state, MainWindow& window, const QString& path) {
         run.longestStallMs = std::max(run.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
         run.turns = std::max(run.turns, window.loadingOverlay()->turns());
-        if (watcher.painted) {
+        // A big diagram's frame is painted ahead: until it is shown, the canvas shows the last one.
+        if (watcher.painted && !window.canvas()->isFramePending()) {
             run.firstPaintMs = clock.nsecsElapsed() / 1e6;
             loop.quit();
         }
@@ -106,7 +109,12 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString first = dir.path() + "/generated.db", second = dir.path() + "/generated_copy.db";
-    bench::writeGeneratedDatabase(first.toStdString(), tableCount);
+    const char* other = std::getenv("KETTERLY_BENCH_DATABASE");
+    if (other ? !QFile::copy(QString::fromLocal8Bit(other), first)
+              : (bench::writeGeneratedDatabase(first.toStdString(), tableCount), false)) {
+        std::fprintf(stderr, "window_open_bench: could not copy %s\n", other);
+        return 1;
+    }
     if (!QFile::copy(first, second)) {
         std::fprintf(stderr, "window_open_bench: could not copy the database\n");
         return 1;
@@ -120,9 +128,12 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     std::vector<double> paints, stalls;
+    std::size_t tables = other ? 0 : tableCount;
     for (int i = 0; i < runs; ++i) {
         const Run run = openOnce(state, window, i % 2 == 0 ? first : second);
-        if (run.firstPaintMs <= 0 || !state.schema() || state.schema()->tables.size() != tableCount) {
+        if (tables == 0 && state.schema())
+            tables = state.schema()->tables.size();
+        if (run.firstPaintMs <= 0 || !state.schema() || state.schema()->tables.size() != tables) {
             std::fprintf(stderr, "window_open_bench: run %d did not paint the document\n", i + 1);
             return 1;
         }
@@ -132,8 +143,8 @@ int main(int argc, char** argv) {
         paints.push_back(run.firstPaintMs);
         stalls.push_back(run.longestStallMs);
     }
-    std::printf("open request to first painted diagram, %d tables: median %.1f ms (%.1f to %.1f)\n",
-                tableCount, median(paints), *std::min_element(paints.begin(), paints.end()),
+    std::printf("open request to first painted diagram, %zu tables: median %.1f ms (%.1f to %.1f)\n", tables,
+                median(paints), *std::min_element(paints.begin(), paints.end()),
                 *std::max_element(paints.begin(), paints.end()));
     std::printf("longest UI-thread stall during an open: median %.1f ms (%.1f to %.1f)\n", median(stalls),
                 *std::min_element(stalls.begin(), stalls.end()),

@@ -63,19 +63,32 @@ void MinimapView::setWanted(bool wanted) {
 // The nodes alone, not copies of the tables: the drawing changes with every focus and relayout of
 // what may be ten thousand tables.
 void MinimapView::drawingChanged() {
-    nodes_.clear();
-    tablesBounds_ = QRectF();
+    const auto& schema = state_.schema();
     const TableDetail detail = state_.tableDetail();
-    if (const auto& schema = state_.schema()) {
-        nodes_.reserve(schema->tables.size());
-        for (const auto& table : schema->tables) {
-            nodes_.push_back(
-                {canvas::tableNodeRect(table, detail, toQ(state_.displayedPosition(table))), table.color});
-            tablesBounds_ |= nodes_.back().rect;
+    const auto& positions = state_.tablePositions();
+    if (!drawing_.shows(schema, detail, positions)) {
+        if (state_.showsFocus() && drawing_.schema.lock() == state_.wholeSchema())
+            whole_ = std::move(drawing_);
+        if (whole_.shows(schema, detail, positions)) {
+            drawing_ = std::exchange(whole_, Drawing());
+        } else {
+            drawing_ = Drawing{schema, detail, positions, {}, QRectF()};
+            if (schema) {
+                drawing_.nodes.reserve(schema->tables.size());
+                for (const auto& table : schema->tables) {
+                    drawing_.nodes.push_back(
+                        {canvas::tableNodeRect(table, detail, toQ(state_.displayedPosition(table))),
+                         table.color});
+                    drawing_.tablesBounds |= drawing_.nodes.back().rect;
+                }
+            }
         }
     }
+    if (!state_.showsFocus())
+        whole_ = Drawing();
     const double margin = diagramBoundsMargin;
-    drawingBounds_ = nodes_.empty() ? QRectF() : tablesBounds_.adjusted(-margin, -margin, margin, margin);
+    drawingBounds_ =
+        drawing_.nodes.empty() ? QRectF() : drawing_.tablesBounds.adjusted(-margin, -margin, margin, margin);
     pictureStale_ = true;
     updateGeometry(); // another drawing, perhaps of another shape
     followView();
@@ -130,7 +143,7 @@ QRectF MinimapView::viewFrame() const {
 
 // Shown while wanted and needed; the frame follows the view.
 void MinimapView::followView() {
-    const bool needed = !nodes_.empty() && !visibleArea().contains(tablesBounds_);
+    const bool needed = !drawing_.nodes.empty() && !visibleArea().contains(drawing_.tablesBounds);
     const bool show = wanted_ && needed;
     if (show == isHidden())
         setVisible(show);
@@ -160,7 +173,7 @@ void MinimapView::renderPicture() {
 
 void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
     const auto& schema = state_.schema();
-    if (!schema || nodes_.empty())
+    if (!schema || drawing_.nodes.empty())
         return;
     const double ratio = painter.device()->devicePixelRatioF();
     const double s = scale();
@@ -192,7 +205,7 @@ void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     const double pixel = 1 / ratio;
-    for (const auto& node : nodes_) {
+    for (const auto& node : drawing_.nodes) {
         QRectF shown(node.rect.topLeft() * s, node.rect.size() * s);
         shown.setWidth(std::max(shown.width(), pixel));
         shown.setHeight(std::max(shown.height(), pixel));
@@ -222,11 +235,11 @@ void MinimapView::paintEvent(QPaintEvent*) {
     const QRectF inside = QRectF(rect()).adjusted(1, 1, -1, -1);
     const auto& schema = state_.schema();
     if (const auto& selected = state_.selectedTable();
-        selected && schema && nodes_.size() == schema->tables.size()) {
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        selected && schema && drawing_.nodes.size() == schema->tables.size()) {
+        for (std::size_t i = 0; i < drawing_.nodes.size(); ++i) {
             if (schema->tables[i].id != selected->id)
                 continue;
-            const QRectF node = nodes_[i].rect;
+            const QRectF node = drawing_.nodes[i].rect;
             const QRectF shown(toMinimap(node.topLeft()), node.size() * scale());
             painter.setPen(QPen(accent, 1.5));
             painter.setBrush(Qt::NoBrush);
@@ -271,7 +284,7 @@ void MinimapView::panView(QPointF delta) {
 }
 
 void MinimapView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || nodes_.empty()) {
+    if (event->button() != Qt::LeftButton || drawing_.nodes.empty()) {
         event->ignore();
         return;
     }

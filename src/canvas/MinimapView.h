@@ -13,12 +13,16 @@
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "model/DatabaseSchema.h"
+#include "model/LayoutConfiguration.h"
 #endif
 
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -84,9 +88,23 @@ class MinimapView : public QWidget {
         QRectF rect;
         TableColor color;
     };
-    std::vector<Node> nodes_; // in the schema's order
-    QRectF tablesBounds_;     // the nodes alone, diagram points
-    QRectF drawingBounds_;    // with the room around them that exports leave
+    // The nodes of a document as shown with its detail and dragged places.
+    struct Drawing {
+        std::weak_ptr<const DatabaseSchema> schema;
+        TableDetail detail = TableDetail::all;
+        std::map<std::string, Point> positions;
+        std::vector<Node> nodes; // in the schema's order
+        QRectF tablesBounds;     // the nodes alone, diagram points
+        bool shows(const std::shared_ptr<const DatabaseSchema>& other, TableDetail otherDetail,
+                   const std::map<std::string, Point>& otherPositions) const {
+            return schema.lock() == other && detail == otherDetail && positions == otherPositions;
+        }
+    };
+    Drawing drawing_;
+    // The whole diagram's drawing, kept while a focus shows part of it: Show All finds it again
+    // instead of working out ten thousand nodes anew.
+    Drawing whole_;
+    QRectF drawingBounds_; // with the room around them that exports leave
     QImage picture_;
     bool pictureStale_ = true;
 
