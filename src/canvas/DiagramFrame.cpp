@@ -202,9 +202,10 @@ bool FrameScene::sameAs(const FrameScene& other) const {
     return canvas == other.canvas && pixels == other.pixels && zoom == other.zoom && offset == other.offset &&
            style.detail == other.style.detail && style.appearance == other.style.appearance &&
            style.devicePixelRatio == other.style.devicePixelRatio && idOf(selected) == idOf(other.selected) &&
-           diagram == other.diagram && dragging == other.dragging && travelling == other.travelling &&
-           nodes == other.nodes && lifted == other.lifted && lift == other.lift &&
-           leavingPresence == other.leavingPresence && sameLeaving() && pictureEpoch == other.pictureEpoch;
+           diagramSerial == other.diagramSerial && dragging == other.dragging &&
+           travelling == other.travelling && nodes == other.nodes && lifted == other.lifted &&
+           lift == other.lift && leavingPresence == other.leavingPresence && sameLeaving() &&
+           pictureEpoch == other.pictureEpoch;
 }
 
 std::size_t FrameScene::work() const {

@@ -27,6 +27,8 @@ namespace ketterly::canvas {
 // The tables as shown (each at its dragged or gliding place) and their routed edges.
 struct ShownDiagram {
     std::uint64_t generation = ~std::uint64_t{0};
+    // Tells apart every state the canvas showed: a new one for each diagram made or changed.
+    std::uint64_t serial = 0;
     std::optional<std::string> dragging;
     QSizeF dragOffset;
     double zoom = 0;
@@ -47,7 +49,8 @@ struct FrameScene {
     QRectF visible; // the diagram area in view
     NodeStyle style;
     std::optional<TableSchema> selected;
-    std::shared_ptr<const ShownDiagram> diagram;
+    std::shared_ptr<const ShownDiagram> diagram; // let go once the frame is painted
+    std::uint64_t diagramSerial = 0;
     std::optional<std::string> dragging;
     bool travelling = false; // the view moves: node pictures at nearby scales serve
     // A node in view: its table's index in the diagram, how much of it shows, how far it shows as

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -43,6 +44,24 @@ constexpr std::size_t mostGlidingTables = 2000;
 
 QPointF toQ(Point point) {
     return {point.x, point.y};
+}
+
+// The last serial given to a diagram shown; one count for every canvas, so that none repeats.
+std::uint64_t lastSerial = 0;
+
+// A painted frame's scene as kept to compare the next ones with: without its diagram, which a
+// glide may then use again for the next frame (the serial still tells the two apart).
+std::shared_ptr<const canvas::FrameScene> withoutDiagram(const canvas::FrameScene& scene) {
+    auto kept = std::make_shared<canvas::FrameScene>(scene);
+    kept->diagram.reset();
+    return kept;
+}
+
+// A frame is opaque: its pixels replace the widget's, copied rather than blended.
+void putFrame(QPainter& painter, const QImage& frame) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), frame);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 std::string tableKeyOf(const DatabaseSchema* schema) {
@@ -169,6 +188,7 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         // so none painted ahead still reads the diagram changed in place.
         dropFrameAhead();
         placed(shown_->tables[*shown_->draggedIndex]);
+        shown_->serial = ++lastSerial;
         shown_->nodes[*shown_->draggedIndex] = nodeOf(*shown_, *shown_->draggedIndex);
         rerouteDragged();
         shown_->dragOffset = liveDragOffset_;
@@ -178,11 +198,23 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
                wholeShown_->schema.lock() == schema) {
         shown_ = std::move(wholeShown_);
         shown_->generation = shownGeneration_;
+        shown_->serial = ++lastSerial;
         return *shown_;
     } else {
-        // A new diagram rather than this one changed: a frame painted ahead may be reading it.
-        auto next = std::make_shared<Shown>();
-        next->tables = schema ? schema->tables : std::vector<TableSchema>{};
+        // A new diagram rather than this one changed: a frame painted ahead may be reading it. The
+        // one before the last, once nothing reads it, serves again when it shows the same tables:
+        // while they glide only their places change, and copying them on every frame costs more.
+        std::shared_ptr<Shown> next;
+        if (spareShown_ && spareShown_.use_count() == 1 && schema && spareShown_->schema.lock() == schema &&
+            spareShown_->tables.size() == schema->tables.size()) {
+            next = std::move(spareShown_);
+            next->draggedIndex.reset();
+            for (std::size_t i = 0; i < next->tables.size(); ++i)
+                next->tables[i].position = schema->tables[i].position;
+        } else {
+            next = std::make_shared<Shown>();
+            next->tables = schema ? schema->tables : std::vector<TableSchema>{};
+        }
         next->nodes.resize(next->tables.size());
         for (std::size_t i = 0; i < next->tables.size(); ++i) {
             placed(next->tables[i]);
@@ -190,12 +222,13 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
             if (draggingTableId_ && *draggingTableId_ == next->tables[i].id)
                 next->draggedIndex = i;
         }
-        shown_ = std::move(next);
+        spareShown_ = std::exchange(shown_, std::move(next));
     }
     shown_->edges = schema ? routeEdges(schema->relationships, shown_->tables, state_.layoutDirection(),
                                         state_.tableDetail(), AppState::edgeCornerRadius)
                            : std::vector<RoutedEdge>{};
     shown_->generation = shownGeneration_;
+    shown_->serial = ++lastSerial;
     shown_->schema = schema;
     shown_->still = !draggingTableId_ && !motion_.isGliding();
     shown_->dragging = draggingTableId_;
@@ -314,7 +347,7 @@ void ERDCanvasView::paintEvent(QPaintEvent*) {
     // moved into place, and stays free for the next event.
     if (paintsAhead_ && !scene->dragging && !scene->lifted && scene->work() >= paintAheadWork && latest_) {
         if (latest_->scene->sameAs(*scene)) {
-            painter.drawImage(QPointF(0, 0), latest_->image);
+            putFrame(painter, latest_->image);
             framePending_ = false;
         } else {
             paintMovedFrame(painter, *scene);
@@ -339,8 +372,8 @@ void ERDCanvasView::paintEvent(QPaintEvent*) {
             QPainter framePainter(&frame);
             canvas::paintFrame(framePainter, frame, *scene, *pictures_, &stillLayer_);
         });
-        painter.drawImage(QPointF(0, 0), frame);
-        latest_ = Painted{scene, std::move(frame)};
+        putFrame(painter, frame);
+        latest_ = Painted{withoutDiagram(*scene), std::move(frame)};
         framePending_ = false;
     }
     if (marquee_.isShown()) {
@@ -375,6 +408,7 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
     scene->selected = state_.selectedTable();
     const Shown& diagram = shown();
     scene->diagram = shown_;
+    scene->diagramSerial = shown_->serial;
     scene->dragging = draggingTableId_;
     scene->travelling = viewport_.isMoving();
     scene->pictureEpoch = pictures_->epoch();
@@ -422,10 +456,18 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
 
 void ERDCanvasView::paintMovedFrame(QPainter& painter, const canvas::FrameScene& scene) const {
     const canvas::FrameScene& painted = *latest_->scene;
-    painter.fillRect(rect(), ui::diagramBackgroundColor(appearance_));
+    const double scale = scene.zoom / painted.zoom;
+    // Where the last frame lands; the background fills only what it leaves uncovered.
+    const QRectF moved(scene.offset - painted.offset * scale, QSizeF(painted.canvas.size()) * scale);
+    const QRect covered(
+        QPoint(static_cast<int>(std::ceil(moved.left())), static_cast<int>(std::ceil(moved.top()))),
+        QPoint(static_cast<int>(std::floor(moved.right())) - 1,
+               static_cast<int>(std::floor(moved.bottom())) - 1));
+    const QRegion uncovered = QRegion(rect()).subtracted(QRegion(covered));
+    for (const QRect& area : uncovered)
+        painter.fillRect(area, ui::diagramBackgroundColor(appearance_));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double scale = scene.zoom / painted.zoom;
     painter.translate(scene.offset);
     painter.scale(scale, scale);
     painter.translate(-painted.offset);
@@ -461,7 +503,7 @@ void ERDCanvasView::aheadPainted(std::uint64_t job, std::shared_ptr<const canvas
     if (job != aheadJob_)
         return; // dropped: the UI thread painted a frame after it
     aheadJob_ = 0;
-    latest_ = Painted{std::move(scene), std::move(image)};
+    latest_ = Painted{withoutDiagram(*scene), std::move(image)};
     if (!isVisible())
         framePending_ = false;
     update();

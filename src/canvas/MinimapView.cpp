@@ -72,7 +72,7 @@ void MinimapView::drawingChanged() {
         if (whole_.shows(schema, detail, positions)) {
             drawing_ = std::exchange(whole_, Drawing());
         } else {
-            drawing_ = Drawing{schema, detail, positions, {}, QRectF()};
+            drawing_ = Drawing{schema, detail, positions, {}, QRectF(), QImage()};
             if (schema) {
                 drawing_.nodes.reserve(schema->tables.size());
                 for (const auto& table : schema->tables) {
@@ -89,7 +89,6 @@ void MinimapView::drawingChanged() {
     const double margin = diagramBoundsMargin;
     drawingBounds_ =
         drawing_.nodes.empty() ? QRectF() : drawing_.tablesBounds.adjusted(-margin, -margin, margin, margin);
-    pictureStale_ = true;
     updateGeometry(); // another drawing, perhaps of another shape
     followView();
 }
@@ -168,7 +167,7 @@ void MinimapView::renderPicture() {
 
     paintDrawing(painter, appearance);
     painter.end();
-    picture_ = std::move(picture);
+    drawing_.picture = std::move(picture);
 }
 
 void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
@@ -222,12 +221,10 @@ void MinimapView::paintDrawing(QPainter& painter, Appearance appearance) const {
 
 void MinimapView::paintEvent(QPaintEvent*) {
     const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo({1, 1});
-    if (pictureStale_ || picture_.size() != pixels) {
+    if (drawing_.picture.size() != pixels)
         renderPicture();
-        pictureStale_ = false;
-    }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), picture_);
+    painter.drawImage(QPointF(0, 0), drawing_.picture);
 
     const Appearance appearance = ui::appearanceOf(palette());
     const QColor accent = ui::accentColor(appearance);
@@ -356,13 +353,13 @@ void MinimapView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MinimapView::resizeEvent(QResizeEvent* event) {
-    pictureStale_ = true;
+    drawing_.picture = whole_.picture = QImage();
     QWidget::resizeEvent(event);
 }
 
 void MinimapView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        pictureStale_ = true;
+        drawing_.picture = whole_.picture = QImage();
         update();
     }
     QWidget::changeEvent(event);

@@ -57,7 +57,7 @@ class MinimapView : public QWidget {
     QRectF viewFrame() const;
     // The picture of the drawing the minimap paints from: made on the first paint after the
     // drawing or the minimap's size changed, and kept for every paint after.
-    const QImage& picture() const { return picture_; }
+    const QImage& picture() const { return drawing_.picture; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +95,7 @@ class MinimapView : public QWidget {
         std::map<std::string, Point> positions;
         std::vector<Node> nodes; // in the schema's order
         QRectF tablesBounds;     // the nodes alone, diagram points
+        QImage picture;          // drawn when first shown, kept until it changes
         bool shows(const std::shared_ptr<const DatabaseSchema>& other, TableDetail otherDetail,
                    const std::map<std::string, Point>& otherPositions) const {
             return schema.lock() == other && detail == otherDetail && positions == otherPositions;
@@ -105,8 +106,6 @@ class MinimapView : public QWidget {
     // instead of working out ten thousand nodes anew.
     Drawing whole_;
     QRectF drawingBounds_; // with the room around them that exports leave
-    QImage picture_;
-    bool pictureStale_ = true;
 
     // A press and the drag that may follow it.
     bool dragging_ = false;
