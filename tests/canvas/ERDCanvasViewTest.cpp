@@ -573,19 +573,13 @@ TEST(CanvasPaintingAhead, TheFrameAtRestIsTheOnePaintedOnTheUiThread) {
                std::to_string(i - 1) + "(id));";
     test::runSql(dir.file("chain.db"), sql);
     AppState state;
-    QSignalSpy opened(&state, &AppState::openFinished);
-    state.setLayoutSeed(1);
-    state.openDatabase(QString::fromStdString(dir.file("chain.db")));
-    ASSERT_TRUE(opened.wait(10000) && opened.first().first().toBool());
+    ASSERT_TRUE(test::openSeeded(state, dir.file("chain.db")));
     ASSERT_GE(state.schema()->tables.size() + state.schema()->relationships.size(),
               ERDCanvasView::paintAheadWork);
 
     ERDCanvasView canvas(state);
     canvas.resize(900, 600);
-    QSignalSpy fitted(&state, &AppState::panOffsetChanged);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fitted.isEmpty() && !canvas.isAnimating(); }, 10000));
+    ASSERT_TRUE(test::showFitted(state, canvas));
 
     canvas.animateView(state.zoomLevel() * 3, {-400, -300}, 0.3, 1);
     bool pending = false;
@@ -626,16 +620,10 @@ TEST(CanvasDragRoutes, EachStepRoutesAsTheWholeDiagram) {
                  "CREATE TABLE a(id INTEGER PRIMARY KEY, hub INTEGER REFERENCES hub(id));"
                  "CREATE TABLE b(hub INTEGER REFERENCES hub(id), a INTEGER REFERENCES a(id));");
     AppState state;
-    QSignalSpy opened(&state, &AppState::openFinished);
-    state.setLayoutSeed(1);
-    state.openDatabase(QString::fromStdString(dir.file("hub.db")));
-    ASSERT_TRUE(opened.wait(10000) && opened.first().first().toBool());
+    ASSERT_TRUE(test::openSeeded(state, dir.file("hub.db")));
     ERDCanvasView canvas(state);
     canvas.resize(1000, 700);
-    QSignalSpy fitted(&state, &AppState::panOffsetChanged);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fitted.isEmpty() && !canvas.isAnimating(); }, 10000));
+    ASSERT_TRUE(test::showFitted(state, canvas));
     state.setZoomLevel(1);
     state.setPanOffset({500, 350});
     ASSERT_TRUE(test::placeTable(state, canvas, "hub", 0, 0));

@@ -17,14 +17,27 @@ namespace ketterly::test {
 // Writes a database of three tables into `dir` and opens it in `state` (layout seed 1): orders
 // references customers, notes stands alone. Every table has one column, so each node is 180 × 70.
 // Returns whether it opened.
+// Opens the database at `path` in `state` with layout seed 1; whether it opened.
+inline bool openSeeded(AppState& state, const std::string& path) {
+    QSignalSpy finished(&state, &AppState::openFinished);
+    state.setLayoutSeed(1);
+    state.openDatabase(QString::fromStdString(path));
+    return finished.wait(10000) && finished.first().first().toBool();
+}
+
 inline bool openThreeTables(AppState& state, const TempDir& dir) {
     runSql(dir.file("shop.db"), "CREATE TABLE customers(id INTEGER PRIMARY KEY);"
                                 "CREATE TABLE orders(cid INTEGER REFERENCES customers(id));"
                                 "CREATE TABLE notes(body TEXT);");
-    QSignalSpy finished(&state, &AppState::openFinished);
-    state.setLayoutSeed(1);
-    state.openDatabase(QString::fromStdString(dir.file("shop.db")));
-    return finished.wait(10000) && finished.first().first().toBool();
+    return openSeeded(state, dir.file("shop.db"));
+}
+
+// Shows the canvas and waits until its first fit has run and ended; whether it did.
+inline bool showFitted(AppState& state, ERDCanvasView& canvas) {
+    QSignalSpy fitted(&state, &AppState::panOffsetChanged);
+    canvas.show();
+    return QTest::qWaitForWindowExposed(&canvas) &&
+           QTest::qWaitFor([&] { return !fitted.isEmpty() && !canvas.isAnimating(); }, 10000);
 }
 
 inline const TableSchema& tableNamed(const AppState& state, const std::string& name) {
