@@ -415,7 +415,13 @@ void MainWindow::makeMenus() {
     file->addSeparator();
     compareItem_ = file->addAction(tr("Compare With..."));
     compareItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
-    connect(compareItem_, &QAction::triggered, this, &MainWindow::runComparePanel);
+    connect(compareItem_, &QAction::triggered, this,
+            [this] { runComparePanel(state_.sourceType() == SourceType::modelsFolder); });
+    // A database against a migrations or models folder, a models folder against a database or a
+    // script: the other kind of dialog.
+    compareOtherItem_ = file->addAction(tr("Compare With Other Kind..."));
+    connect(compareOtherItem_, &QAction::triggered, this,
+            [this] { runComparePanel(state_.sourceType() != SourceType::modelsFolder); });
     swapComparisonItem_ = file->addAction(tr("Swap Compared Versions"));
     connect(swapComparisonItem_, &QAction::triggered, &state_, &AppState::swapComparison);
     // Escape is the Changes panel's, after the focus bar's: one key, one place.
@@ -575,7 +581,7 @@ void MainWindow::showSchema() {
     setWindowTitle(schema ? QString::fromStdString(schema->fileName) : QStringLiteral("Ketterly"));
     pages_->setCurrentWidget(schema ? document_ : static_cast<QWidget*>(welcome_));
     sourceAction_->setVisible(schema != nullptr);
-    for (QAction* item : {reloadItem_, resetArrangementItem_, compareItem_})
+    for (QAction* item : {reloadItem_, resetArrangementItem_, compareItem_, compareOtherItem_})
         item->setEnabled(schema != nullptr);
     showComparison();
     showViewMode();
@@ -656,11 +662,11 @@ void MainWindow::runFolderOpenPanel() {
     showModeless(panel);
 }
 
-void MainWindow::runComparePanel() {
+void MainWindow::runComparePanel(bool folder) {
     if (!state_.schema())
         return;
     const QString title = tr("Compare With");
-    auto* panel = state_.sourceType() == SourceType::modelsFolder ? folderPanel(title) : databasePanel(title);
+    auto* panel = folder ? folderPanel(title) : databasePanel(title);
     panel->setObjectName("comparePanel");
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())

@@ -65,6 +65,7 @@ class MainWindow : public QMainWindow {
     QAction* reloadItem() const { return reloadItem_; }
     // File › Compare With... (Ctrl+Shift+D), Swap Compared Versions and End Comparison.
     QAction* compareItem() const { return compareItem_; }
+    QAction* compareOtherItem() const { return compareOtherItem_; }
     QAction* swapComparisonItem() const { return swapComparisonItem_; }
     QAction* endComparisonItem() const { return endComparisonItem_; }
     // The list of a comparison's changes beside the detail pane, shown while comparing.
@@ -126,8 +127,10 @@ class MainWindow : public QMainWindow {
     // The open dialogs, for opening a document or choosing the source to compare it with.
     QFileDialog* databasePanel(const QString& title);
     QFileDialog* folderPanel(const QString& title);
-    // File › Compare With...: the dialog of the document's kind (a database, or a models folder).
-    void runComparePanel();
+    // File › Compare With...: a dialog for a folder (a models or migrations folder) or a file (a
+    // database or an SQL script); Compare With... opens the one of the document's kind, Compare With
+    // Other Kind... the other.
+    void runComparePanel(bool folder);
     void showComparison();
     void directionChanged();
     void showTableDetail();
@@ -166,6 +169,7 @@ class MainWindow : public QMainWindow {
     QAction* focusAction_ = nullptr;
     QAction* reloadItem_ = nullptr;
     QAction* compareItem_ = nullptr;
+    QAction* compareOtherItem_ = nullptr;
     QAction* swapComparisonItem_ = nullptr;
     QAction* endComparisonItem_ = nullptr;
     ChangesPanel* changesPanel_ = nullptr;

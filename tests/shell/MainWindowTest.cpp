@@ -1561,3 +1561,30 @@ TEST_F(MainWindowTest, CompareWithMarksTheChangesAndListsThem) {
     ASSERT_TRUE(state.errorMessage());
     EXPECT_TRUE(state.errorMessage()->starts_with("Cannot copy")) << *state.errorMessage();
 }
+
+// Compare With Other Kind... offers a folder for a database: a migrations folder compares with it.
+TEST_F(MainWindowTest, ADatabaseComparesWithAMigrationsFolder) {
+    const std::string newer = shop();
+    test::runSql(newer, "CREATE TABLE coupons(id INTEGER PRIMARY KEY, code TEXT);");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(open(newer));
+    const std::string migrations = dir.file("migrations");
+    std::filesystem::create_directory(migrations);
+    test::writeFile(migrations + "/001_shop.sql", shopSql);
+
+    ASSERT_TRUE(window.compareOtherItem()->isEnabled());
+    QSignalSpy compared(&state, &AppState::comparisonFinished);
+    window.compareOtherItem()->trigger();
+    auto* panel = window.findChild<QFileDialog*>("comparePanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    emit panel->fileSelected(QString::fromStdString(migrations));
+    panel->reject();
+    ASSERT_TRUE(compared.wait(10000));
+    ASSERT_TRUE(compared.last().first().toBool()) << state.errorMessage().value_or("");
+    ASSERT_TRUE(state.difference());
+    EXPECT_EQ(state.difference()->tablesAdded, std::vector<std::string>{"coupons"});
+    EXPECT_TRUE(state.difference()->tablesRemoved.empty());
+    EXPECT_TRUE(state.difference()->tablesChanged.empty());
+}
