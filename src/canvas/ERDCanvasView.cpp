@@ -182,6 +182,17 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
     const auto nodeOf = [&](const Shown& diagram, std::size_t i) {
         return canvas::tableNodeRect(diagram.tables[i], detail, toQ(diagram.tables[i].position));
     };
+    if (shown_->generation == shownGeneration_ && draggingTableId_ && !shown_->dragging) {
+        // A drag begins: from here on the diagram changes in place, one table at a time.
+        dropFrameAhead();
+        for (std::size_t i = 0; i < shown_->tables.size(); ++i)
+            if (shown_->tables[i].id == *draggingTableId_) {
+                shown_->draggedIndex = i;
+                shown_->dragging = draggingTableId_;
+                shown_->still = false;
+                break;
+            }
+    }
     if (shown_->generation == shownGeneration_ && shown_->dragging == draggingTableId_ &&
         shown_->draggedIndex) {
         // One drag step: only that table moved. Frames are painted on the UI thread during a drag,
