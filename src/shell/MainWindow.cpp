@@ -595,12 +595,18 @@ void MainWindow::showSelection() {
         detailPane_->hide();
         return;
     }
-    // The pane describes the table as the schema now holds it.
+    // The pane describes the table as the schema now holds it. A focus, Show All or another view of
+    // the same document leaves the pane as it is, scrolled where it was: laying its texts out again
+    // would cost the window a frame.
+    if (!detailPane_->isHidden() && describedSchema_.lock() == schema && describedTable_ == selected->id)
+        return;
     const TableSchema* table = &*selected;
     for (const auto& candidate : schema->tables)
         if (candidate.id == selected->id)
             table = &candidate;
     detailPane_->setTable(*table, *schema);
+    describedSchema_ = schema;
+    describedTable_ = selected->id;
     if (detailPane_->isHidden()) {
         // The pane opens at its ideal width, taken from the canvas.
         const int total = detailSplit_->width();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QButtonGroup;
@@ -24,6 +25,7 @@ namespace ketterly {
 enum class Appearance;
 enum class TableDetail;
 class AppState;
+struct DatabaseSchema;
 class ChangesPanel;
 class DataViewerView;
 class ERDCanvasView;
@@ -169,6 +171,9 @@ class MainWindow : public QMainWindow {
     QAction* focusAction_ = nullptr;
     QAction* reloadItem_ = nullptr;
     QAction* compareItem_ = nullptr;
+    // The document and table the detail pane describes.
+    std::weak_ptr<const DatabaseSchema> describedSchema_;
+    std::string describedTable_;
     QAction* compareOtherItem_ = nullptr;
     QAction* swapComparisonItem_ = nullptr;
     QAction* endComparisonItem_ = nullptr;
