@@ -1,8 +1,6 @@
 #include "canvas/ERDCanvasView.h"
 
 #include "app/AppState.h"
-#include "drawing/EdgePainter.h"
-#include "drawing/OverviewLabels.h"
 #include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
@@ -24,7 +22,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <set>
 
 namespace ketterly {

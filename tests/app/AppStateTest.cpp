@@ -26,7 +26,7 @@ class AppStateTest : public ::testing::Test {
     // Opens `path` and waits for the open to end; returns whether it succeeded.
     bool open(const std::string& path) {
         QSignalSpy finished(&state, &AppState::openFinished);
-        state.openDatabase(QString::fromStdString(path));
+        state.openPath(QString::fromStdString(path));
         EXPECT_TRUE(state.isLoading());
         EXPECT_TRUE(finished.wait(10000));
         EXPECT_FALSE(state.isLoading());
@@ -719,10 +719,7 @@ TEST_F(AppStateTest, AnSqlScriptOpensThroughAWorkingCopy) {
                     "CREATE TABLE customers(id INTEGER PRIMARY KEY);\n"
                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INT REFERENCES customers(id));\n"
                     "INSERT INTO customers VALUES(1);\nINSERT INTO customers VALUES(1);\n");
-    QSignalSpy finished(&state, &AppState::openFinished);
-    state.openPath(QString::fromStdString(script));
-    ASSERT_TRUE(finished.wait(10000));
-    ASSERT_TRUE(finished.first().first().toBool()) << state.errorMessage().value_or("");
+    ASSERT_TRUE(open(script)) << state.errorMessage().value_or("");
     EXPECT_EQ(state.sourceType(), SourceType::sqlScript);
     EXPECT_EQ(state.schema()->fileName, "schema.sql");
     EXPECT_EQ(state.schema()->tables.size(), 2u);
