@@ -23,9 +23,20 @@
 
 namespace ketterly::bench {
 
+// With KETTERLY_BENCH_TRACE set, the milliseconds over which an event or a stall is printed (12
+// when the variable is no number); 0 when it is not set.
+inline double traceThreshold() {
+    const char* value = std::getenv("KETTERLY_BENCH_TRACE");
+    if (!value)
+        return 0;
+    const double threshold = std::atof(value);
+    return threshold > 0 ? threshold : 12;
+}
+
 // The application, which with KETTERLY_BENCH_TRACE set prints every event that kept the UI thread
-// longer than 12 ms: its type, its receiver's class, the thread's processor time and the time
-// that went by. Where the two differ, the thread waited or was not running.
+// longer than that many milliseconds (12 when it is no number): its type, its receiver's class, the
+// thread's processor time and the time that went by. Where the two differ, the thread waited or was
+// not running.
 class TracingApplication : public QApplication {
   public:
     using QApplication::QApplication;
@@ -40,7 +51,7 @@ class TracingApplication : public QApplication {
         clock.start();
         const bool handled = QApplication::notify(receiver, event);
         const double wall = clock.nsecsElapsed() / 1e6;
-        if (wall > 12)
+        if (wall > threshold_)
             std::fprintf(stderr, "  event %d to %s: %.1f ms processor, %.1f ms\n", type, receiverClass,
                          threadMilliseconds() - cpuBefore, wall);
         return handled;
@@ -52,7 +63,8 @@ class TracingApplication : public QApplication {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
     }
-    bool tracing_ = std::getenv("KETTERLY_BENCH_TRACE") != nullptr;
+    double threshold_ = traceThreshold();
+    bool tracing_ = threshold_ > 0;
 };
 
 // Watches the canvas for its first paint once `ready` holds.
@@ -91,7 +103,10 @@ inline Run measure(MainWindow& window, const std::function<void()>& action, std:
     QTimer ticks;
     ticks.setInterval(2);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        run.longestStallMs = std::max(run.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        const double stall = sinceTick.nsecsElapsed() / 1e6;
+        if (traceThreshold() > 0 && stall > traceThreshold())
+            std::fprintf(stderr, "stall %.1f ms at %.1f ms\n", stall, clock.nsecsElapsed() / 1e6);
+        run.longestStallMs = std::max(run.longestStallMs, stall);
         sinceTick.restart();
         // A big diagram's frame is painted ahead: until it is shown, the canvas shows the last one.
         if (watcher.painted && !window.canvas()->isFramePending() && run.paintMs == 0)

@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include "app/ArrangementStore.h"
+#include "app/BackgroundRelease.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
 #include "schema/SchemaLoader.h"
@@ -27,6 +28,10 @@ struct AppState::LoadOutcome {
     std::vector<RoutedEdge> edges; // routed on the worker too, in `direction` for `detail`
     std::string errorDescription;
     SkippedStatements skipped; // of an SQL script
+    // Worked out on the worker too: the tables' names to search, and for a reload how the tables
+    // differ from the version shown when it began.
+    TableSearch names;
+    std::optional<TableChanges> changes;
 
     void adopt(DatabaseSchema loaded, LoadProgress* progress = nullptr) {
         if (progress)
@@ -95,6 +100,14 @@ template <typename T> void AppState::assign(T& field, T value, void (AppState::*
     emit(this->*changed)();
 }
 
+// The schema shown from now on. The one before is freed on a pool thread once the views that read it
+// have let go of it.
+void AppState::putSchema(SharedSchema schema) {
+    SharedSchema before = schema_;
+    assign(schema_, std::move(schema), &AppState::schemaChanged);
+    releaseInBackground(std::move(before));
+}
+
 void AppState::setTableFilter(std::string text) {
     if (text == tableFilter_)
         return;
@@ -122,7 +135,11 @@ const AppState::SharedSchema& AppState::wholeSchema() const {
 // Another document, or the same one laid out again: its names are read afresh.
 void AppState::readNames() {
     const auto& whole = wholeSchema();
-    tableSearch_ = whole ? TableSearch(whole->tables) : TableSearch();
+    readNames(whole ? TableSearch(whole->tables) : TableSearch());
+}
+
+void AppState::readNames(TableSearch names) {
+    tableSearch_ = std::move(names);
     findTables();
 }
 
@@ -232,7 +249,17 @@ std::uint64_t AppState::beginOpen(const QString& path) {
 // on the UI thread.
 template <typename Job> void AppState::runOpen(std::uint64_t generation, Job job) {
     QPointer<AppState> self(this);
-    worker_->run(std::move(job), [self, generation](std::shared_ptr<LoadOutcome> outcome) {
+    SharedSchema shown = generation == reloadGeneration_ ? wholeSchema() : nullptr;
+    const auto load = [job = std::move(job), shown = std::move(shown)] {
+        std::shared_ptr<LoadOutcome> outcome = job();
+        if (outcome->schema) {
+            outcome->names = TableSearch(outcome->schema->tables);
+            if (shown)
+                outcome->changes = tableChanges(*shown, *outcome->schema);
+        }
+        return outcome;
+    };
+    worker_->run(load, [self, generation](std::shared_ptr<LoadOutcome> outcome) {
         QMetaObject::invokeMethod(
             self.data(),
             [self, generation, outcome] {
@@ -406,8 +433,8 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
     if (!schema->tables.empty())
         first = schema->tables.front();
     adoptWorkingCopy(directory, *outcome);
-    assign(schema_, std::move(schema), &AppState::schemaChanged);
-    readNames();
+    putSchema(std::move(schema));
+    readNames(std::move(outcome->names));
     setSelectedTable(std::move(first));
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
     assign(isLoading_, false, &AppState::isLoadingChanged);
@@ -434,11 +461,12 @@ void AppState::applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOut
 // so does the whole diagram kept for a focus.
 void AppState::adoptWorkingCopy(const QString& directory, const LoadOutcome& outcome) {
     if (!documentDirectory_.isEmpty())
-        QDir(documentDirectory_).removeRecursively();
+        // On the worker, after whatever it still reads there: removing a copy takes milliseconds.
+        worker_->submit([previous = documentDirectory_] { QDir(previous).removeRecursively(); });
     // A database and an SQL script have a working copy; a models folder has none.
     const bool isDatabase = outcome.sourceType != SourceType::modelsFolder;
     documentDirectory_ = isDatabase ? directory : QString();
-    whole_.reset();
+    releaseInBackground(std::shared_ptr<const WholeView>(std::move(whole_)));
     shownToWhole_.clear();
     shownInWhole_.clear();
     assign(databaseURL_, isDatabase ? std::optional<std::string>(outcome.copyPath) : std::nullopt,
@@ -461,8 +489,7 @@ namespace {
 
 // "Reloaded: 2 tables added, 1 changed, 1 removed": tables by id, a table changed when anything but
 // its place differs.
-std::string reloadSummary(const DatabaseSchema& before, const DatabaseSchema& after) {
-    const TableChanges changes = tableChanges(before, after);
+std::string reloadSummary(const TableChanges& changes) {
     const std::size_t added = changes.added.size(), changed = changes.changed.size(),
                       removed = changes.removed.size();
     std::vector<std::string> parts;
@@ -516,7 +543,9 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
         return;
     }
     SharedSchema schema = std::move(outcome->schema);
-    const std::string summary = reloadSummary(*wholeSchema(), *schema);
+    if (!outcome->changes)
+        outcome->changes = tableChanges(*wholeSchema(), *schema);
+    const std::string summary = reloadSummary(*outcome->changes);
     // Dragged positions stay for the tables still there; the selection when its table is.
     std::map<std::string, Point> positions;
     for (const auto& table : schema->tables)
@@ -528,12 +557,14 @@ void AppState::applyReload(const std::shared_ptr<LoadOutcome>& outcome) {
             if (table.id == selectedTable_->id)
                 selected = table;
     applyingReload_ = true;
+    reloadChanges_ = &*outcome->changes;
     adoptWorkingCopy(directory, *outcome);
     assign(tablePositions_, std::move(positions), &AppState::tablePositionsChanged);
-    assign(schema_, std::move(schema), &AppState::schemaChanged);
-    readNames();
+    putSchema(std::move(schema));
+    readNames(std::move(outcome->names));
     setSelectedTable(std::move(selected));
     showLoadedEdges(*outcome);
+    reloadChanges_ = nullptr;
     applyingReload_ = false;
     arrangeLoaded(*outcome);
     skippedStatements_ = outcome->skipped;
@@ -656,7 +687,14 @@ void AppState::showLoadedEdges(LoadOutcome& outcome) {
     if (outcome.direction != layoutDirection_ || outcome.detail != tableDetail_)
         routeEdges();
     else
-        assign(routedEdges_, std::move(outcome.edges), &AppState::routedEdgesChanged);
+        // Each load routes anew: no comparing, and the old routes are freed on a pool thread.
+        replaceRoutedEdges(std::move(outcome.edges));
+}
+
+void AppState::replaceRoutedEdges(std::vector<RoutedEdge> edges) {
+    releaseInBackground(
+        std::make_shared<const std::vector<RoutedEdge>>(std::exchange(routedEdges_, std::move(edges))));
+    emit routedEdgesChanged();
 }
 
 void AppState::routeEdges() {
@@ -723,7 +761,7 @@ void AppState::restoreWhole() {
     shownInWhole_.clear();
     assign(routedEdges_, std::move(whole->edges), &AppState::routedEdgesChanged);
     assign(tablePositions_, std::move(whole->positions), &AppState::tablePositionsChanged);
-    assign(schema_, std::move(whole->schema), &AppState::schemaChanged);
+    putSchema(std::move(whole->schema));
     setSelectedTable(std::move(whole->selected));
     setZoomLevel(whole->zoom);
     setPanOffset(whole->pan);
@@ -809,7 +847,7 @@ void AppState::applyArrangement(Arrangement& arranged) {
             clearFocus();
         if (relaid) {
             assign(routedEdges_, std::move(arranged.wholeEdges), &AppState::routedEdgesChanged);
-            assign(schema_, std::move(relaid), &AppState::schemaChanged);
+            putSchema(std::move(relaid));
             readNames();
         }
         emit relayoutFinished();
@@ -845,9 +883,8 @@ void AppState::applyArrangement(Arrangement& arranged) {
 
     assign(tablePositions_, {}, &AppState::tablePositionsChanged);
     // The whole diagram's edges went to the kept view: these are always news.
-    routedEdges_ = std::move(arranged.focusedEdges);
-    emit routedEdgesChanged();
-    assign(schema_, std::move(arranged.focused), &AppState::schemaChanged);
+    replaceRoutedEdges(std::move(arranged.focusedEdges));
+    putSchema(std::move(arranged.focused));
     if (wholeRelaid)
         readNames();
     else

@@ -236,6 +236,9 @@ class AppState : public QObject {
     void reload();
     // Whether the document being put in place is a reload of the one shown, not another document.
     bool isReloading() const { return applyingReload_; }
+    // While a reload is put in place: how its tables differ from those of the version shown before
+    // (by id; places aside). Null otherwise.
+    const TableChanges* reloadChanges() const { return reloadChanges_; }
     // Whether the shown document's file is watched and reloaded when it changes (DocumentWatcher);
     // off until turned on.
     void setFollowsFile(bool follows);
@@ -307,6 +310,8 @@ class AppState : public QObject {
   private:
     struct LoadOutcome;
     template <typename T> void assign(T& field, T value, void (AppState::*changed)());
+    void putSchema(SharedSchema schema);
+    void replaceRoutedEdges(std::vector<RoutedEdge> edges);
     std::uint64_t beginOpen(const QString& path);
     template <typename Job> void runOpen(std::uint64_t generation, Job job);
     void applyLoad(std::uint64_t generation, const std::shared_ptr<LoadOutcome>& outcome);
@@ -325,6 +330,7 @@ class AppState : public QObject {
     struct Arrangement;
     void routeEdges();
     void readNames();
+    void readNames(TableSearch names);
     void findTables();
     void arrange(bool relayWhole);
     void applyArrangement(Arrangement& arrangement);
@@ -369,6 +375,7 @@ class AppState : public QObject {
     std::uint64_t reloadGeneration_ = 0; // the open generation of the reload running, or 0
     bool reloadPending_ = false;         // another reload was asked for meanwhile
     bool applyingReload_ = false;
+    const TableChanges* reloadChanges_ = nullptr;
     SourceType sourceTypeOfLoad_ = SourceType::database; // of the load asked for last
     bool followsFile_ = false;
     DocumentWatcher watcher_;

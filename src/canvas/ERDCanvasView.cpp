@@ -1,6 +1,7 @@
 #include "canvas/ERDCanvasView.h"
 
 #include "app/AppState.h"
+#include "app/BackgroundRelease.h"
 #include "drawing/TableNodePainter.h"
 #include "layout/DiagramLayout.h"
 #include "layout/EdgeRouter.h"
@@ -15,6 +16,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -204,7 +206,7 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         return *shown_;
     } else if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() &&
                wholeShown_->schema.lock() == schema) {
-        shown_ = std::move(wholeShown_);
+        releaseInBackground(std::exchange(shown_, std::move(wholeShown_)));
         shown_->generation = shownGeneration_;
         shown_->serial = ++lastSerial;
         return *shown_;
@@ -230,7 +232,7 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
             if (draggingTableId_ && *draggingTableId_ == next->tables[i].id)
                 next->draggedIndex = i;
         }
-        spareShown_ = std::exchange(shown_, std::move(next));
+        releaseInBackground(std::exchange(spareShown_, std::exchange(shown_, std::move(next))));
     }
     shown_->edges = schema ? routeEdges(schema->relationships, shown_->tables, state_.layoutDirection(),
                                         state_.tableDetail(), AppState::edgeCornerRadius)
@@ -290,13 +292,13 @@ void ERDCanvasView::schemaChanged() {
         else
             pictures_->clear();
     }
-    picturedSchema_ = whole;
-    const std::shared_ptr<const Shown> before = shown_;
+    releaseInBackground(std::exchange(picturedSchema_, whole));
+    std::shared_ptr<Shown> before = std::exchange(shown_, std::make_shared<Shown>());
+    const auto release = qScopeGuard([&] { releaseInBackground(std::move(before)); });
     if (state_.showsFocus() && before->still && !before->tables.empty() && before->schema.lock() == whole)
-        wholeShown_ = shown_;
+        wholeShown_ = before;
     else if (wholeShown_ && wholeShown_->schema.lock() != whole)
-        wholeShown_.reset();
-    shown_ = std::make_shared<Shown>();
+        releaseInBackground(std::move(wholeShown_));
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
     // travel to their new places while the others appear or go.
@@ -331,7 +333,10 @@ void ERDCanvasView::schemaChanged() {
 }
 
 void ERDCanvasView::forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after) {
-    const TableChanges changes = tableChanges(before, after);
+    // The reload compared the versions on its worker; places aside, what this canvas pictured is the
+    // version it compared with.
+    const TableChanges changes =
+        state_.reloadChanges() ? *state_.reloadChanges() : tableChanges(before, after);
     std::set<std::string> changed;
     for (const auto* ids : {&changes.changed, &changes.removed})
         changed.insert(ids->begin(), ids->end());

@@ -27,10 +27,6 @@ QPointF toQ(Point point) {
     return {point.x, point.y};
 }
 
-QRectF toQ(const Rect& rect) {
-    return {rect.x, rect.y, rect.width, rect.height};
-}
-
 } // namespace
 
 MinimapView::MinimapView(AppState& state, ERDCanvasView& canvas, QWidget* parent)

@@ -411,7 +411,7 @@ TEST_F(AppStateTest, OpeningAModelsFolderReplacesTheDatabaseDocument) {
     ASSERT_TRUE(openFolder(state, folder)) << state.errorMessage().value_or("");
 
     EXPECT_FALSE(state.databaseURL()); // nothing for the data browser to read
-    EXPECT_FALSE(test::fileExists(copy));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::fileExists(copy); })); // removed on the worker
     EXPECT_EQ(state.sourceType(), SourceType::modelsFolder);
     EXPECT_EQ(state.securityScopedURL(), folder);
     ASSERT_TRUE(state.schema());

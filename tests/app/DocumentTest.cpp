@@ -177,7 +177,7 @@ TEST_F(DocumentTest, ADamagedArrangementIsReportedAndReplaced) {
     const std::string path = shop();
     const QString file = ArrangementStore::fileFor(QString::fromStdString(path));
     QDir().mkpath(QFileInfo(file).absolutePath());
-    for (const std::string damage :
+    for (const std::string& damage :
          {std::string("{\"version\": 1, \"positions\": {"), std::string("\0\xff\xfe", 3)}) {
         test::writeFile(file.toStdString(), damage);
         auto state = newState();
