@@ -33,7 +33,7 @@ QPointF toQ(Point point) {
 void paintOverviewLabels(QPainter& painter, const FrameScene& scene, double opacity) {
     const ShownDiagram& diagram = *scene.diagram;
     const auto rank = [&](const FrameScene::Node& node) {
-        if (scene.selected && scene.selected->id == diagram.tables[node.index].id)
+        if (scene.selected && scene.selected->id == diagram.tables()[node.index].id)
             return 0;
         return node.opacity >= 1 ? 1 : 2;
     };
@@ -47,12 +47,12 @@ void paintOverviewLabels(QPainter& painter, const FrameScene& scene, double opac
     for (std::size_t i : order) {
         const QRectF& node = diagram.nodes[scene.nodes[i].index];
         names.push_back({QRectF(node.topLeft() * scene.zoom + scene.offset, node.size() * scene.zoom),
-                         QString::fromStdString(diagram.tables[scene.nodes[i].index].name)});
+                         QString::fromStdString(diagram.tables()[scene.nodes[i].index].name)});
     }
     const QFont font = overviewLabelFont();
     for (const OverviewLabel& label : placeOverviewLabels(names, font)) {
         const FrameScene::Node& node = scene.nodes[order[label.index]];
-        const TableColor color = diagram.tables[node.index].color;
+        const TableColor color = diagram.tables()[node.index].color;
         painter.setOpacity(opacity * node.opacity);
         paintOverviewLabel(painter, label, font, ui::tableTextColor(color, scene.style.appearance),
                            ui::tableFillColor(color, scene.style.appearance));
@@ -81,8 +81,8 @@ void paintNodes(QPainter& painter, const FrameScene& scene, NodePictures& pictur
     painter.resetTransform();
     double newPicturesMs = 0; // spent drawing node pictures in this frame
     for (const FrameScene::Node& shown : scene.nodes) {
-        const TableSchema& table = diagram.tables[shown.index];
-        const QPointF centre = toQ(table.position);
+        const TableSchema& table = diagram.tables()[shown.index];
+        const QPointF centre = toQ(diagram.centres[shown.index]);
         const QRectF& node = diagram.nodes[shown.index];
         // While the view travels, a picture kept at a scale a step or two away serves; only a node
         // with none is drawn anew.
@@ -148,10 +148,11 @@ void paintNodes(QPainter& painter, const FrameScene& scene, NodePictures& pictur
 void paintLifted(QPainter& painter, const FrameScene& scene) {
     if (!scene.lifted)
         return;
-    const TableSchema& table = scene.diagram->tables[scene.lifted->index];
+    const TableSchema& table = scene.diagram->tables()[scene.lifted->index];
     painter.setOpacity(scene.lifted->opacity);
-    paintTableNode(painter, table, scene.style.detail, toQ(table.position), scene.lifted->selection >= 1,
-                   scene.style.appearance, NodeLift{scene.lift}, scene.lifted->marks);
+    paintTableNode(painter, table, scene.style.detail, toQ(scene.diagram->centres[scene.lifted->index]),
+                   scene.lifted->selection >= 1, scene.style.appearance, NodeLift{scene.lift},
+                   scene.lifted->marks);
     painter.setOpacity(1);
 }
 
@@ -209,7 +210,12 @@ bool FrameScene::sameAs(const FrameScene& other) const {
 }
 
 std::size_t FrameScene::work() const {
-    return diagram ? diagram->tables.size() + diagram->edges.size() : 0;
+    return diagram ? diagram->centres.size() + diagram->edges.size() : 0;
+}
+
+const std::vector<TableSchema>& ShownDiagram::tables() const {
+    static const std::vector<TableSchema> none;
+    return schema ? schema->tables : none;
 }
 
 std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF& visible) {

@@ -24,7 +24,8 @@
 
 namespace ketterly::canvas {
 
-// The tables as shown (each at its dragged or gliding place) and their routed edges.
+// The tables as shown (each at its dragged or gliding place) and their routed edges. The tables
+// are the schema's own, not copies: only their places are the diagram's.
 struct ShownDiagram {
     std::uint64_t generation = ~std::uint64_t{0};
     // Tells apart every state the canvas showed: a new one for each diagram made or changed.
@@ -33,11 +34,13 @@ struct ShownDiagram {
     QSizeF dragOffset;
     double zoom = 0;
     std::optional<std::size_t> draggedIndex;
-    std::vector<TableSchema> tables;
-    std::vector<QRectF> nodes; // each table's rectangle where it is shown, in diagram points
+    std::shared_ptr<const DatabaseSchema> schema; // what it shows
+    std::vector<Point> centres;                   // each table's centre where it is shown, in diagram points
+    std::vector<QRectF> nodes;                    // and its rectangle
     std::vector<RoutedEdge> edges;
-    std::weak_ptr<const DatabaseSchema> schema; // what it shows
-    bool still = false;                         // no table glided or was dragged
+    bool still = false; // no table glided or was dragged
+
+    const std::vector<TableSchema>& tables() const;
 };
 
 // Everything one frame shows.

@@ -149,7 +149,11 @@ std::map<std::string, Point> ERDCanvasView::targetPositions() const {
 }
 
 std::vector<TableSchema> ERDCanvasView::displayedTables() const {
-    return shown().tables;
+    const Shown& diagram = shown();
+    std::vector<TableSchema> tables = diagram.tables();
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        tables[i].position = diagram.centres[i];
+    return tables;
 }
 
 void ERDCanvasView::tablesMoved() {
@@ -157,8 +161,8 @@ void ERDCanvasView::tablesMoved() {
     stillLayer_.invalidate();
 }
 
-// Worked out again only when the tables moved, or a drag step moved the dragged one: copying ten
-// thousand tables and routing their edges on every frame would cost more than painting them.
+// Worked out again only when the tables moved, or a drag step moved the dragged one: routing ten
+// thousand tables' edges on every frame would cost more than painting them.
 const ERDCanvasView::Shown& ERDCanvasView::shown() const {
     const double zoom = effectiveZoom();
     const bool sameDrag =
@@ -168,24 +172,26 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         return *shown_;
     const auto& schema = state_.schema();
     const auto& places = motion_.positions();
-    const auto placed = [&](TableSchema& table) {
-        const auto found = places.find(table.id);
-        if (found != places.end())
-            table.position = found->second;
+    const auto placed = [&](const TableSchema& table) {
+        Point centre = table.position;
+        if (const auto found = places.find(table.id); found != places.end())
+            centre = found->second;
         if (draggingTableId_ && *draggingTableId_ == table.id) {
-            table.position.x += liveDragOffset_.width() / zoom;
-            table.position.y += liveDragOffset_.height() / zoom;
+            centre.x += liveDragOffset_.width() / zoom;
+            centre.y += liveDragOffset_.height() / zoom;
         }
+        return centre;
     };
     const TableDetail detail = state_.tableDetail();
     const auto nodeOf = [&](const Shown& diagram, std::size_t i) {
-        return canvas::tableNodeRect(diagram.tables[i], detail, toQ(diagram.tables[i].position));
+        return canvas::tableNodeRect(diagram.tables()[i], detail, toQ(diagram.centres[i]));
     };
     if (shown_->generation == shownGeneration_ && draggingTableId_ && !shown_->dragging) {
         // A drag begins: from here on the diagram changes in place, one table at a time.
         dropFrameAhead();
-        for (std::size_t i = 0; i < shown_->tables.size(); ++i)
-            if (shown_->tables[i].id == *draggingTableId_) {
+        const auto& tables = shown_->tables();
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            if (tables[i].id == *draggingTableId_) {
                 shown_->draggedIndex = i;
                 shown_->dragging = draggingTableId_;
                 shown_->still = false;
@@ -197,53 +203,43 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         // One drag step: only that table moved. Frames are painted on the UI thread during a drag,
         // so none painted ahead still reads the diagram changed in place.
         dropFrameAhead();
-        placed(shown_->tables[*shown_->draggedIndex]);
+        const std::size_t dragged = *shown_->draggedIndex;
+        shown_->centres[dragged] = placed(shown_->tables()[dragged]);
         shown_->serial = ++lastSerial;
-        shown_->nodes[*shown_->draggedIndex] = nodeOf(*shown_, *shown_->draggedIndex);
+        shown_->nodes[dragged] = nodeOf(*shown_, dragged);
         rerouteDragged();
         shown_->dragOffset = liveDragOffset_;
         shown_->zoom = zoom;
         return *shown_;
-    } else if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() &&
-               wholeShown_->schema.lock() == schema) {
+    }
+    if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() && wholeShown_->schema == schema) {
         releaseInBackground(std::exchange(shown_, std::move(wholeShown_)));
         shown_->generation = shownGeneration_;
         shown_->serial = ++lastSerial;
         return *shown_;
-    } else {
-        // A new diagram rather than this one changed: a frame painted ahead may be reading it. The
-        // one before the last, once nothing reads it, serves again when it shows the same tables:
-        // while they glide only their places change, and copying them on every frame costs more.
-        std::shared_ptr<Shown> next;
-        if (spareShown_ && spareShown_.use_count() == 1 && schema && spareShown_->schema.lock() == schema &&
-            spareShown_->tables.size() == schema->tables.size()) {
-            next = std::move(spareShown_);
-            next->draggedIndex.reset();
-            for (std::size_t i = 0; i < next->tables.size(); ++i)
-                next->tables[i].position = schema->tables[i].position;
-        } else {
-            next = std::make_shared<Shown>();
-            next->tables = schema ? schema->tables : std::vector<TableSchema>{};
-        }
-        next->nodes.resize(next->tables.size());
-        for (std::size_t i = 0; i < next->tables.size(); ++i) {
-            placed(next->tables[i]);
-            next->nodes[i] = nodeOf(*next, i);
-            if (draggingTableId_ && *draggingTableId_ == next->tables[i].id)
-                next->draggedIndex = i;
-        }
-        releaseInBackground(std::exchange(spareShown_, std::exchange(shown_, std::move(next))));
     }
-    shown_->edges = schema ? routeEdges(schema->relationships, shown_->tables, state_.layoutDirection(),
-                                        state_.tableDetail(), AppState::edgeCornerRadius)
-                           : std::vector<RoutedEdge>{};
-    shown_->generation = shownGeneration_;
-    shown_->serial = ++lastSerial;
-    shown_->schema = schema;
-    shown_->still = !draggingTableId_ && !motion_.isGliding();
-    shown_->dragging = draggingTableId_;
-    shown_->dragOffset = liveDragOffset_;
-    shown_->zoom = zoom;
+    // A new diagram rather than this one changed: a frame painted ahead may be reading the last.
+    auto next = std::make_shared<Shown>();
+    next->schema = schema;
+    const auto& tables = next->tables();
+    next->centres.resize(tables.size());
+    next->nodes.resize(tables.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        next->centres[i] = placed(tables[i]);
+        next->nodes[i] = nodeOf(*next, i);
+        if (draggingTableId_ && *draggingTableId_ == tables[i].id)
+            next->draggedIndex = i;
+    }
+    next->edges = schema ? routeEdges(schema->relationships, tables, next->centres, state_.layoutDirection(),
+                                      detail, AppState::edgeCornerRadius)
+                         : std::vector<RoutedEdge>{};
+    next->generation = shownGeneration_;
+    next->serial = ++lastSerial;
+    next->still = !draggingTableId_ && !motion_.isGliding();
+    next->dragging = draggingTableId_;
+    next->dragOffset = liveDragOffset_;
+    next->zoom = zoom;
+    releaseInBackground(std::exchange(shown_, std::move(next)));
     return *shown_;
 }
 
@@ -253,7 +249,8 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
 // as over all of them.
 void ERDCanvasView::rerouteDragged() const {
     Shown& diagram = *shown_;
-    const std::string& id = diagram.tables[*diagram.draggedIndex].id;
+    const auto& tables = diagram.tables();
+    const std::string& id = tables[*diagram.draggedIndex].id;
     if (!dragRoutes_ || dragRoutes_->generation != diagram.generation || dragRoutes_->table != id) {
         DragRoutes routes{diagram.generation, id, {}, {}, {}};
         std::vector<std::string_view> ends;
@@ -264,19 +261,23 @@ void ERDCanvasView::rerouteDragged() const {
                 ends.push_back(diagram.edges[i].relationship.fromTable);
                 ends.push_back(diagram.edges[i].relationship.toTable);
             }
-        for (std::size_t i = 0; i < diagram.tables.size(); ++i)
+        for (std::size_t i = 0; i < tables.size(); ++i)
             if (std::any_of(ends.begin(), ends.end(), [&](std::string_view end) {
-                    return equalIgnoringAsciiCase(diagram.tables[i].name, end);
+                    return equalIgnoringAsciiCase(tables[i].name, end);
                 }))
                 routes.tables.push_back(i);
         dragRoutes_ = std::move(routes);
     }
     std::vector<TableSchema> joined;
+    std::vector<Point> centres;
     joined.reserve(dragRoutes_->tables.size());
-    for (std::size_t i : dragRoutes_->tables)
-        joined.push_back(diagram.tables[i]);
-    std::vector<RoutedEdge> routed = routeEdges(dragRoutes_->relationships, joined, state_.layoutDirection(),
-                                                state_.tableDetail(), AppState::edgeCornerRadius);
+    for (std::size_t i : dragRoutes_->tables) {
+        joined.push_back(tables[i]);
+        centres.push_back(diagram.centres[i]);
+    }
+    std::vector<RoutedEdge> routed =
+        routeEdges(dragRoutes_->relationships, joined, centres, state_.layoutDirection(),
+                   state_.tableDetail(), AppState::edgeCornerRadius);
     for (std::size_t i = 0; i < routed.size() && i < dragRoutes_->edges.size(); ++i)
         diagram.edges[dragRoutes_->edges[i]] = std::move(routed[i]);
 }
@@ -295,9 +296,9 @@ void ERDCanvasView::schemaChanged() {
     releaseInBackground(std::exchange(picturedSchema_, whole));
     std::shared_ptr<Shown> before = std::exchange(shown_, std::make_shared<Shown>());
     const auto release = qScopeGuard([&] { releaseInBackground(std::move(before)); });
-    if (state_.showsFocus() && before->still && !before->tables.empty() && before->schema.lock() == whole)
+    if (state_.showsFocus() && before->still && !before->tables().empty() && before->schema == whole)
         wholeShown_ = before;
-    else if (wholeShown_ && wholeShown_->schema.lock() != whole)
+    else if (wholeShown_ && wholeShown_->schema != whole)
         releaseInBackground(std::move(wholeShown_));
     tablesMoved();
     // The whole document's tables: a focus and Show All keep the document, and the tables that stay
@@ -314,7 +315,7 @@ void ERDCanvasView::schemaChanged() {
         // The same document, other tables shown (a focus, Show All): those that come fade in, those
         // that go fade out, and the others travel to their new places.
         if (everShown_ && state_.schema())
-            presence_.start(before->tables, before->nodes, state_.schema()->tables);
+            presence_.start(before->tables(), before->nodes, state_.schema()->tables);
         positionsChanged();
         return;
     }
@@ -433,7 +434,7 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
     const bool filtering = state_.isFilteringTables();
     const bool comparing = state_.difference().has_value();
     const auto nodeOf = [&](std::size_t index) {
-        const TableSchema& table = diagram.tables[index];
+        const TableSchema& table = diagram.tables()[index];
         const TableMatch* match = filtering ? state_.shownTableMatch(index) : nullptr;
         canvas::NodeMarks marks;
         if (match)
@@ -448,12 +449,12 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
             selectionFade_.amount(table.id, selectedId), std::move(marks)};
     };
     for (std::size_t index : canvas::tablesInView(diagram, scene->visible))
-        if (!liftedId_ || *liftedId_ != diagram.tables[index].id)
+        if (!liftedId_ || *liftedId_ != diagram.tables()[index].id)
             scene->nodes.push_back(nodeOf(index));
     // The lifted node is drawn last, above the others, wherever it is.
     if (liftedId_)
-        for (std::size_t index = 0; index < diagram.tables.size(); ++index)
-            if (diagram.tables[index].id == *liftedId_) {
+        for (std::size_t index = 0; index < diagram.tables().size(); ++index)
+            if (diagram.tables()[index].id == *liftedId_) {
                 scene->lifted = nodeOf(index);
                 scene->lifted->selection = selectedId == *liftedId_ ? 1 : 0;
             }
@@ -535,10 +536,10 @@ std::optional<std::size_t> ERDCanvasView::tableAt(QPointF viewPoint) const {
     const Shown& diagram = shown();
     const QPointF point = toDiagram(viewPoint);
     // Topmost first: the lifted node, then the others from the last drawn.
-    for (std::size_t i = diagram.tables.size(); i-- > 0;)
-        if (liftedId_ && *liftedId_ == diagram.tables[i].id && diagram.nodes[i].contains(point))
+    for (std::size_t i = diagram.tables().size(); i-- > 0;)
+        if (liftedId_ && *liftedId_ == diagram.tables()[i].id && diagram.nodes[i].contains(point))
             return i;
-    for (std::size_t i = diagram.tables.size(); i-- > 0;)
+    for (std::size_t i = diagram.tables().size(); i-- > 0;)
         if (diagram.nodes[i].contains(point))
             return i;
     return std::nullopt;

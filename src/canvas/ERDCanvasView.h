@@ -209,7 +209,6 @@ class ERDCanvasView : public QWidget {
     std::shared_ptr<canvas::NodePictures> pictures_ = std::make_shared<canvas::NodePictures>();
     std::uint64_t shownGeneration_ = 0;
     mutable std::shared_ptr<Shown> shown_ = std::make_shared<Shown>();
-    mutable std::shared_ptr<Shown> spareShown_; // the one shown before, to be used again
 
     // The last frame painted and what it shows; a frame being painted ahead, if one is.
     struct Painted {

@@ -35,16 +35,19 @@ class NameIndex {
     struct Entry {
         std::size_t hash = 0;
         const TableSchema* table = nullptr;
+        Point centre;
         Size size;
     };
 
-    NameIndex(const std::vector<TableSchema>& tables, TableDetail detail)
+    // Each table centred at `centres[i]`, or at its own position when `centres` is null.
+    NameIndex(const std::vector<TableSchema>& tables, const std::vector<Point>* centres, TableDetail detail)
         : slots_(std::bit_ceil(2 * tables.size() + 1)), mask_(slots_.size() - 1) {
-        for (const auto& table : tables) {
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const TableSchema& table = tables[i];
             const std::size_t hash = caseInsensitiveHash(table.name);
             Entry& slot = slots_[probe(hash, table.name)];
             if (slot.table == nullptr) // of names equal ignoring case, the first table wins
-                slot = {hash, &table, nodeSize(table, detail)};
+                slot = {hash, &table, centres ? (*centres)[i] : table.position, nodeSize(table, detail)};
         }
     }
 
@@ -74,7 +77,7 @@ bool isHorizontal(Point from, Point to) {
 using Entry = NameIndex::Entry;
 
 Point midpoint(const Entry& node, Side side) {
-    const Point c = node.table->position;
+    const Point c = node.centre;
     const Size size = node.size;
     switch (side) {
     case Side::top:
@@ -90,8 +93,8 @@ Point midpoint(const Entry& node, Side side) {
 }
 
 std::vector<Point> selfLoop(const Entry& node) {
-    const double r = node.table->position.x + node.size.width / 2;
-    const double y = node.table->position.y;
+    const double r = node.centre.x + node.size.width / 2;
+    const double y = node.centre.y;
     const double s = loopShare * node.size.height;
     return {{r, y - s},
             {r + loopStep, y - s},
@@ -125,18 +128,14 @@ SidePair chooseSides(double dx, double dy, LayoutDirection direction) {
 }
 
 std::vector<Point> route(const Entry& from, const Entry& to, LayoutDirection direction) {
-    const Point f = from.table->position;
-    const Point t = to.table->position;
+    const Point f = from.centre;
+    const Point t = to.centre;
     const SidePair sides = chooseSides(t.x - f.x, t.y - f.y, direction);
     return orthogonalWaypoints(sides.start, sides.end, midpoint(from, sides.start), midpoint(to, sides.end));
 }
 
-} // namespace
-
-std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
-                                   const std::vector<TableSchema>& tables, LayoutDirection direction,
-                                   TableDetail detail, double cornerRadius) {
-    const NameIndex index(tables, detail);
+std::vector<RoutedEdge> routeAll(const std::vector<ForeignKeyInfo>& relationships, const NameIndex& index,
+                                 LayoutDirection direction, double cornerRadius) {
     std::vector<RoutedEdge> edges;
     edges.reserve(relationships.size());
     for (const auto& relationship : relationships) {
@@ -149,6 +148,20 @@ std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationsh
         edges.push_back({relationship.id, relationship, std::move(waypoints), cornerRadius});
     }
     return edges;
+}
+
+} // namespace
+
+std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
+                                   const std::vector<TableSchema>& tables, LayoutDirection direction,
+                                   TableDetail detail, double cornerRadius) {
+    return routeAll(relationships, NameIndex(tables, nullptr, detail), direction, cornerRadius);
+}
+
+std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
+                                   const std::vector<TableSchema>& tables, const std::vector<Point>& centres,
+                                   LayoutDirection direction, TableDetail detail, double cornerRadius) {
+    return routeAll(relationships, NameIndex(tables, &centres, detail), direction, cornerRadius);
 }
 
 std::vector<Point> orthogonalWaypoints(Side start, Side /*end*/, Point s, Point e) {

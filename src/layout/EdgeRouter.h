@@ -17,6 +17,10 @@ enum class Side { top, bottom, left, right };
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, LayoutDirection direction,
                                    TableDetail detail, double cornerRadius);
+// The same with each table centred at `centres[i]` (one per table) instead of its own position.
+std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
+                                   const std::vector<TableSchema>& tables, const std::vector<Point>& centres,
+                                   LayoutDirection direction, TableDetail detail, double cornerRadius);
 
 // The route between two opposite sides: straight when the points are less than one point apart
 // across the route, else two bends halfway along it; simplified.

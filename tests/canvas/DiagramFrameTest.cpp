@@ -14,16 +14,22 @@ namespace {
 TableSchema tableAt(const std::string& name, double x, double y) {
     TableSchema table;
     table.name = table.id = name;
-    table.columns.push_back(ColumnSchema{.id = "id", .name = "id", .type = "INTEGER"});
+    ColumnSchema id;
+    id.id = id.name = "id";
+    id.type = "INTEGER";
+    table.columns.push_back(id);
     table.position = {x, y};
     return table;
 }
 
 ShownDiagram diagramOf(std::vector<TableSchema> tables) {
     ShownDiagram diagram;
-    diagram.tables = std::move(tables);
-    for (const auto& table : diagram.tables)
+    diagram.schema =
+        std::make_shared<const DatabaseSchema>(DatabaseSchema{std::move(tables), {}, "frame.db"});
+    for (const auto& table : diagram.tables()) {
+        diagram.centres.push_back(table.position);
         diagram.nodes.push_back(tableNodeRect(table, TableDetail::all, {table.position.x, table.position.y}));
+    }
     return diagram;
 }
 
@@ -69,8 +75,8 @@ TEST(DiagramFrame, OnlyTheTablesInViewArePainted) {
         paintFrame(painter, frame, scene, pictures, nullptr);
     }
     const NodeLook plain{NodeForm::full, false, {}};
-    EXPECT_TRUE(pictures.kept(diagram->tables[0], plain, scene.style, 1));
-    EXPECT_FALSE(pictures.kept(diagram->tables[1], plain, scene.style, 1));
+    EXPECT_TRUE(pictures.kept(diagram->tables()[0], plain, scene.style, 1));
+    EXPECT_FALSE(pictures.kept(diagram->tables()[1], plain, scene.style, 1));
     // The near table is on the frame: its header's colour differs from the background's.
     EXPECT_NE(frame.pixelColor(500, diagram->nodes[0].top() + 5), frame.pixelColor(500, 20));
 }

@@ -346,8 +346,9 @@ TEST(CommandLine, DiffPrintsTheDifferenceOfTwoSources) {
         const std::string label = c.arguments.join(' ').toStdString();
         EXPECT_EQ(failed.status, c.status) << label << "\n" << failed.err;
         EXPECT_TRUE(failed.err.starts_with(c.errStart)) << label << "\n" << failed.err;
-        if (c.status == 2)
+        if (c.status == 2) {
             EXPECT_NE(failed.err.find(usage), std::string::npos) << label;
+        }
         EXPECT_EQ(failed.out, "") << label;
     }
     EXPECT_NE(runKetterly({"--help"}).out.find("--diff OLD NEW"), std::string::npos);

@@ -127,9 +127,10 @@ TEST(OpenLoad, FiftyOpensInOneProcessDoNotGrowMemory) {
         ASSERT_EQ(state.schema()->fileName, fs::path(file).filename().string());
         resident.push_back(residentKilobytes());
     }
-    // Only the shown document's working copy stays.
-    EXPECT_EQ(entriesUnder(state.temporaryDirectory().toStdString()).size(), 2u)
-        << "one working directory holding one copy";
+    // Only the shown document's working copy stays, once the worker has removed the one before.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return entriesUnder(state.temporaryDirectory().toStdString()).size() == 2u;
+    })) << "one working directory holding one copy";
 
     const long first = resident[4], last = resident.back(); // after the libraries' first use
     std::printf("resident memory after open 5: %ld kB, after open 50: %ld kB\n", first, last);
