@@ -1,8 +1,8 @@
 // Painting the canvas of a 1,000-table diagram (1,500 relationships) in a 1600 × 1000 view,
 // fitted (zoom 0.1, the overview form) and at zoom 1: a full repaint (each iteration pans by one
 // point, so background, grid, edges and nodes are all drawn again; node pictures come from their
-// cache), a repaint of an unchanged view, the frame after a filter keystroke, and one step of a
-// table drag (route every edge, repaint). Offscreen platform;
+// cache), a repaint of an unchanged view, the frame after a filter keystroke, one step of a
+// table drag (its edges routed again, repaint) and a drop (the frame after a drag ends). Offscreen platform;
 // each repaint renders the widget into an image of its size. The window paints a diagram this big
 // ahead on a worker; here every frame is painted on the calling thread, so that it is timed whole.
 
@@ -103,6 +103,30 @@ void dragBenchmark(benchmark::State& state, bool fitted) {
     fixture->send(QEvent::MouseButtonRelease, start + QPointF(20, 0), Qt::NoButton);
 }
 
+// A drop: a table pressed and moved 30 points (not timed), then released and the frame after it
+// painted (timed). The table goes back and forth, so it stays under the pointer.
+void dropBenchmark(benchmark::State& state, bool fitted) {
+    fitted ? fixture->fit() : fixture->zoomOne();
+    QPointF at = fixture->tableInView();
+    double way = 30;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture->send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        fixture->send(QEvent::MouseMove, at + QPointF(way, 0), Qt::LeftButton);
+        fixture->repaint();
+        const bool dragging = fixture->canvas.draggingTableId().has_value();
+        state.ResumeTiming();
+        fixture->send(QEvent::MouseButtonRelease, at + QPointF(way, 0), Qt::NoButton);
+        fixture->repaint();
+        if (!dragging) {
+            state.SkipWithError("no table under the pointer");
+            return;
+        }
+        at += QPointF(way, 0);
+        way = -way;
+    }
+}
+
 // The frame after a keystroke in the sidebar's filter: "name" (a column of every table, so every
 // node is drawn again with that row marked) and back to no filter, in turn. The marked pictures
 // are made on the first keystroke and kept; the first repaint is printed apart.
@@ -183,6 +207,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("DragStep/zoom1", dragBenchmark, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Drop/fitted", dropBenchmark, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Drop/zoom1", dropBenchmark, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);

@@ -212,6 +212,19 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         shown_->zoom = zoom;
         return *shown_;
     }
+    if (settledSerial_ && shown_->serial == *settledSerial_ && !draggingTableId_ && !motion_.isGliding() &&
+        shown_->schema == schema) {
+        // A drag ended where its last step showed the table.
+        settledSerial_.reset();
+        shown_->dragging.reset();
+        shown_->draggedIndex.reset();
+        shown_->dragOffset = liveDragOffset_;
+        shown_->still = true;
+        shown_->generation = shownGeneration_;
+        shown_->serial = ++lastSerial;
+        return *shown_;
+    }
+    settledSerial_.reset();
     if (wholeShown_ && !draggingTableId_ && !motion_.isGliding() && wholeShown_->schema == schema) {
         releaseInBackground(std::exchange(shown_, std::move(wholeShown_)));
         shown_->generation = shownGeneration_;
@@ -347,6 +360,11 @@ void ERDCanvasView::forgetChangedPictures(const DatabaseSchema& before, const Da
 
 void ERDCanvasView::positionsChanged() {
     tablesMoved();
+    if (settlingDrag_ && !motion_.isGliding()) {
+        // The dropped table is where the user left it, and the others did not move.
+        update();
+        return;
+    }
     const auto& schema = state_.schema();
     motion_.moveTo(targetPositions(), everShown_ && schema && schema->tables.size() <= mostGlidingTables);
     update();
@@ -666,13 +684,22 @@ void ERDCanvasView::endNodeDrag(QPointF translation) {
     const auto found = shown.find(id);
     const Point start = found != shown.end() ? found->second : schema->tables[*pressedTable_].position;
     const Point end{start.x + translation.x() / zoom, start.y + translation.y() / zoom};
+    // The diagram dragged in place, brought to the last step, shows every table where it now stands:
+    // it stays, rather than ten thousand tables placed and their edges routed again.
+    if (draggingTableId_ == id && !motion_.isGliding()) {
+        liveDragOffset_ = QSizeF(translation.x(), translation.y());
+        if (this->shown().dragging == draggingTableId_)
+            settledSerial_ = shown_->serial;
+    }
     // Shown there already, so storing it moves nothing back and forth.
     motion_.settle(id, end);
     tablesMoved();
     draggingTableId_.reset();
     liveDragOffset_ = QSizeF(0, 0);
     setLift(id, 0);
+    settlingDrag_ = true;
     state_.updateTablePosition(id, end.x, end.y);
+    settlingDrag_ = false;
 }
 
 void ERDCanvasView::setLift(const std::optional<std::string>& id, double target) {

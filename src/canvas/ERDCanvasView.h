@@ -156,6 +156,9 @@ class ERDCanvasView : public QWidget {
     // The whole diagram as shown, kept while a focus is: Show All puts the same tables back at the
     // same places, and working ten thousand of them out again would stall the window.
     mutable std::shared_ptr<Shown> wholeShown_;
+    // The diagram a drag ended on, by serial: the next one shown, unless something else moved.
+    mutable std::optional<std::uint64_t> settledSerial_;
+    bool settlingDrag_ = false; // the dropped table's place is being stored
     // The whole document the kept node pictures show.
     std::shared_ptr<const DatabaseSchema> picturedSchema_;
     void forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after);

@@ -611,7 +611,7 @@ TEST(CanvasPaintingAhead, TheFrameAtRestIsTheOnePaintedOnTheUiThread) {
 
 // A drag step routes only the dragged table's edges again: at every step the routes are those of
 // the whole diagram routed anew, a self reference and edges from and to the table included.
-TEST(CanvasDragRoutes, EachStepRoutesAsTheWholeDiagram) {
+TEST(CanvasDragRoutes, EachStepAndTheDropRouteAsTheWholeDiagram) {
     TempDir dir;
     test::runSql(dir.file("hub.db"),
                  "CREATE TABLE hub(id INTEGER PRIMARY KEY, parent INTEGER REFERENCES hub(id),"
@@ -641,5 +641,20 @@ TEST(CanvasDragRoutes, EachStepRoutesAsTheWholeDiagram) {
         ASSERT_EQ(shown.size(), 5u);
         EXPECT_TRUE(shown == routedAnew()) << step.x() << "," << step.y();
     }
-    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, from + QPoint(-420, -250));
+    // Dropped a little beyond the last step: the table stays where it was dropped, as stored, and
+    // the diagram kept from the drag routes as the whole diagram.
+    const auto hub = [&] {
+        return state.displayedPosition(
+            *std::find_if(state.schema()->tables.begin(), state.schema()->tables.end(),
+                          [](const TableSchema& table) { return table.name == "hub"; }));
+    };
+    const Point before = hub();
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, from + QPoint(-430, -240));
+    ASSERT_FALSE(canvas.draggingTableId());
+    const Point dropped = hub();
+    EXPECT_DOUBLE_EQ(dropped.x, before.x - 430);
+    EXPECT_DOUBLE_EQ(dropped.y, before.y - 240);
+    for (const auto& table : canvas.displayedTables())
+        EXPECT_EQ(table.position, state.displayedPosition(table)) << table.name;
+    EXPECT_TRUE(canvas.displayedEdges() == routedAnew());
 }
