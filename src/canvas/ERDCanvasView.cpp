@@ -45,6 +45,15 @@ QPointF toQ(Point point) {
     return {point.x, point.y};
 }
 
+// The sizes of nodes, to route their edges without working them out again.
+std::vector<Size> sizesOf(const std::vector<QRectF>& nodes) {
+    std::vector<Size> sizes;
+    sizes.reserve(nodes.size());
+    for (const QRectF& node : nodes)
+        sizes.push_back({node.width(), node.height()});
+    return sizes;
+}
+
 // The last serial given to a diagram shown; one count for every canvas, so that none repeats.
 std::uint64_t lastSerial = 0;
 
@@ -243,8 +252,8 @@ const ERDCanvasView::Shown& ERDCanvasView::shown() const {
         if (draggingTableId_ && *draggingTableId_ == tables[i].id)
             next->draggedIndex = i;
     }
-    next->edges = schema ? routeEdges(schema->relationships, tables, next->centres, state_.layoutDirection(),
-                                      detail, AppState::edgeCornerRadius)
+    next->edges = schema ? routeEdges(schema->relationships, tables, next->centres, sizesOf(next->nodes),
+                                      state_.layoutDirection(), AppState::edgeCornerRadius)
                          : std::vector<RoutedEdge>{};
     next->generation = shownGeneration_;
     next->serial = ++lastSerial;
@@ -283,14 +292,15 @@ void ERDCanvasView::rerouteDragged() const {
     }
     std::vector<TableSchema> joined;
     std::vector<Point> centres;
+    std::vector<QRectF> nodes;
     joined.reserve(dragRoutes_->tables.size());
     for (std::size_t i : dragRoutes_->tables) {
         joined.push_back(tables[i]);
         centres.push_back(diagram.centres[i]);
+        nodes.push_back(diagram.nodes[i]);
     }
-    std::vector<RoutedEdge> routed =
-        routeEdges(dragRoutes_->relationships, joined, centres, state_.layoutDirection(),
-                   state_.tableDetail(), AppState::edgeCornerRadius);
+    std::vector<RoutedEdge> routed = routeEdges(dragRoutes_->relationships, joined, centres, sizesOf(nodes),
+                                                state_.layoutDirection(), AppState::edgeCornerRadius);
     for (std::size_t i = 0; i < routed.size() && i < dragRoutes_->edges.size(); ++i)
         diagram.edges[dragRoutes_->edges[i]] = std::move(routed[i]);
 }

@@ -39,15 +39,18 @@ class NameIndex {
         Size size;
     };
 
-    // Each table centred at `centres[i]`, or at its own position when `centres` is null.
-    NameIndex(const std::vector<TableSchema>& tables, const std::vector<Point>* centres, TableDetail detail)
+    // Each table where `place(i)` puts it: its centre and its node's size.
+    template <typename Place>
+    NameIndex(const std::vector<TableSchema>& tables, Place place)
         : slots_(std::bit_ceil(2 * tables.size() + 1)), mask_(slots_.size() - 1) {
         for (std::size_t i = 0; i < tables.size(); ++i) {
             const TableSchema& table = tables[i];
             const std::size_t hash = caseInsensitiveHash(table.name);
             Entry& slot = slots_[probe(hash, table.name)];
-            if (slot.table == nullptr) // of names equal ignoring case, the first table wins
-                slot = {hash, &table, centres ? (*centres)[i] : table.position, nodeSize(table, detail)};
+            if (slot.table == nullptr) { // of names equal ignoring case, the first table wins
+                const auto [centre, size] = place(i);
+                slot = {hash, &table, centre, size};
+            }
         }
     }
 
@@ -155,13 +158,17 @@ std::vector<RoutedEdge> routeAll(const std::vector<ForeignKeyInfo>& relationship
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, LayoutDirection direction,
                                    TableDetail detail, double cornerRadius) {
-    return routeAll(relationships, NameIndex(tables, nullptr, detail), direction, cornerRadius);
+    const NameIndex index(
+        tables, [&](std::size_t i) { return std::pair(tables[i].position, nodeSize(tables[i], detail)); });
+    return routeAll(relationships, index, direction, cornerRadius);
 }
 
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, const std::vector<Point>& centres,
-                                   LayoutDirection direction, TableDetail detail, double cornerRadius) {
-    return routeAll(relationships, NameIndex(tables, &centres, detail), direction, cornerRadius);
+                                   const std::vector<Size>& sizes, LayoutDirection direction,
+                                   double cornerRadius) {
+    const NameIndex index(tables, [&](std::size_t i) { return std::pair(centres[i], sizes[i]); });
+    return routeAll(relationships, index, direction, cornerRadius);
 }
 
 std::vector<Point> orthogonalWaypoints(Side start, Side /*end*/, Point s, Point e) {

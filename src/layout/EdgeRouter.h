@@ -17,10 +17,12 @@ enum class Side { top, bottom, left, right };
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, LayoutDirection direction,
                                    TableDetail detail, double cornerRadius);
-// The same with each table centred at `centres[i]` (one per table) instead of its own position.
+// The same with each table's node centred at `centres[i]` and of `sizes[i]` (one each per table)
+// instead of at its own position and of the size its detail gives it.
 std::vector<RoutedEdge> routeEdges(const std::vector<ForeignKeyInfo>& relationships,
                                    const std::vector<TableSchema>& tables, const std::vector<Point>& centres,
-                                   LayoutDirection direction, TableDetail detail, double cornerRadius);
+                                   const std::vector<Size>& sizes, LayoutDirection direction,
+                                   double cornerRadius);
 
 // The route between two opposite sides: straight when the points are less than one point apart
 // across the route, else two bends halfway along it; simplified.
