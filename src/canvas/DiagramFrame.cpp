@@ -213,10 +213,7 @@ std::size_t FrameScene::work() const {
     return diagram ? diagram->centres.size() + diagram->edges.size() : 0;
 }
 
-const std::vector<TableSchema>& ShownDiagram::tables() const {
-    static const std::vector<TableSchema> none;
-    return schema ? schema->tables : none;
-}
+const std::vector<TableSchema> ShownDiagram::none;
 
 std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF& visible) {
     const double margin = tableNodeShadowMargin();

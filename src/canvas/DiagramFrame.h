@@ -40,7 +40,10 @@ struct ShownDiagram {
     std::vector<RoutedEdge> edges;
     bool still = false; // no table glided or was dragged
 
-    const std::vector<TableSchema>& tables() const;
+    const std::vector<TableSchema>& tables() const { return schema ? schema->tables : none; }
+
+  private:
+    static const std::vector<TableSchema> none;
 };
 
 // Everything one frame shows.
