@@ -2,12 +2,13 @@
 //
 //   json_phases PATH [SEED]
 //
-// Reads the tables (SchemaLoader::loadTables), infers keys when none is declared, colours, lays out
-// (layer assignment, the layering with its dummy nodes, the ordering, coordinates), routes the edges
-// and writes the JSON document, timing each phase with steady_clock (one run). Also prints the
-// shape of the layering: layers, nodes with dummies, segments, the widest layer, and the nodes with
-// several ends on a side (the local moves' slow case). The layout is the one `prepareTables` makes
-// with a fresh LayoutRandom(SEED) (default 7), as `ketterly --json --seed SEED`.
+// Opens the file (SQLite parses the whole schema then), reads the tables (SchemaLoader::loadTables),
+// infers keys when none is declared, colours, lays out (layer assignment, the layering with its dummy
+// nodes, the ordering, coordinates), routes the edges and writes the JSON document, timing each phase
+// with steady_clock (one run). Also prints the shape of the layering: layers, nodes with dummies,
+// segments, the widest layer, and the nodes with several ends on a side (the local moves' slow case).
+// The layout is the one `prepareTables` makes with a fresh LayoutRandom(SEED) (default 7), as
+// `ketterly --json --seed SEED`.
 
 #include "cli/JsonWriter.h"
 #include "layout/CrossingCount.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", connection.error().description().c_str());
         return 1;
     }
+    std::printf("open (SQLite reads the schema)\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(),
+                peakMegabytes());
+    start = Clock::now();
     auto loaded = loader.loadTables(*connection);
     if (!loaded) {
         std::fprintf(stderr, "cannot read the tables\n");

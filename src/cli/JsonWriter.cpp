@@ -8,21 +8,34 @@
 
 namespace ketterly {
 
-std::string jsonNumber(double value) {
-    if (!std::isfinite(value))
-        return "null"; // JSON has no infinities; nothing we write should produce one
+namespace {
+
+// A number in the shortest form that reads back to the same double, appended to `out`.
+void appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null"; // JSON has no infinities; nothing we write should produce one
+        return;
+    }
     if (value == 0)
         value = 0; // no "-0"
     char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;
-    return std::string(buffer, end);
+    out.append(buffer, end);
 }
 
-std::string jsonString(const std::string& utf8) {
+// A string quoted and escaped, appended to `out`.
+void appendString(std::string& out, const std::string& utf8) {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
+    out += '"';
+    // The characters that need no escape go in as whole runs.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(utf8, run, i - run);
+        run = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -46,18 +59,16 @@ std::string jsonString(const std::string& utf8) {
             out += "\\f";
             break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-            } else {
-                out += static_cast<char>(c);
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
         }
     }
+    out.append(utf8, run, utf8.size() - run);
     out += '"';
-    return out;
 }
+
+} // namespace
 
 bool Json::isScalar() const {
     return !std::holds_alternative<Array>(value_) && !std::holds_alternative<Object>(value_);
@@ -80,9 +91,9 @@ void Json::write(std::string& out, int depth) const {
     } else if (auto* b = std::get_if<bool>(&value_)) {
         out += *b ? "true" : "false";
     } else if (auto* d = std::get_if<double>(&value_)) {
-        out += jsonNumber(*d);
+        appendNumber(out, *d);
     } else if (auto* s = std::get_if<std::string>(&value_)) {
-        out += jsonString(*s);
+        appendString(out, *s);
     } else if (auto* array = std::get_if<Array>(&value_)) {
         bool inlineArray = true;
         for (const auto& element : *array)
@@ -104,7 +115,7 @@ void Json::write(std::string& out, int depth) const {
             if (i > 0)
                 out += ',';
             newline(depth + 1);
-            out += jsonString((*object)[i].first);
+            appendString(out, (*object)[i].first);
             out += ": ";
             (*object)[i].second.write(out, depth + 1);
         }
@@ -227,15 +238,15 @@ void writeDocumentJson(std::string& out, const DatabaseSchema& schema,
     // The top object's members at depth 1, each as documentJson's object writes it.
     const auto member = [&](const char* key, bool first) {
         out += first ? "{\n  " : ",\n  ";
-        out += jsonString(key);
+        appendString(out, key);
         out += ": ";
     };
     member("fileName", true);
-    out += jsonString(schema.fileName);
+    appendString(out, schema.fileName);
     member("sourceType", false);
-    out += jsonString(std::string(toText(sourceType)));
+    appendString(out, std::string(toText(sourceType)));
     member("direction", false);
-    out += jsonString(directionText(direction));
+    appendString(out, directionText(direction));
     member("tables", false);
     writeObjectArray(out, 1, schema.tables,
                      [&](const TableSchema& table) { return tableJson(table, detail); });
@@ -245,7 +256,7 @@ void writeDocumentJson(std::string& out, const DatabaseSchema& schema,
     for (std::size_t i = 0; i < schema.relationships.size(); ++i) {
         if (i > 0)
             out += ", ";
-        out += jsonString(schema.relationships[i].id);
+        appendString(out, schema.relationships[i].id);
     }
     out += ']';
     member("routedEdges", false);

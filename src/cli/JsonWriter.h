@@ -42,9 +42,6 @@ class Json {
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value_ = nullptr;
 };
 
-std::string jsonNumber(double value);
-std::string jsonString(const std::string& utf8);
-
 // A document as the --json command prints it.
 Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges,
                   SourceType sourceType, LayoutDirection direction, TableDetail detail);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -414,11 +415,25 @@ template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, i
 }
 
 // #(its ends above p) - #(its ends below p) for the node of several ends at index j on `side`;
-// `before` gets the ends below p. Most such nodes have two or three ends: they are counted in one
-// pass, the rare long list by binary search.
+// `before` gets the ends below p. Most such nodes have two or three ends: they are counted against
+// a padded copy of their first four, in as many comparisons whatever their count; a longer list in
+// one pass, the rare long list by binary search.
 inline long long LocalMoves::holderStep(int side, int j, int p, long long& before) const {
     const Side& packed = sides_[side];
-    const Holder& o = packed.multiple[at(packed.holderAt[at(j)])];
+    const int holder = packed.holderAt[at(j)];
+    const Holder& o = packed.multiple[at(holder)];
+    if (o.count <= shortEnds) {
+        // The short list's copy, padded with ends above every position: a fixed count of
+        // comparisons, whatever the node's.
+        const int* ends = packed.shortLists.data() + static_cast<std::ptrdiff_t>(holder) * shortEnds;
+        int below = 0, above = 0;
+        for (int e = 0; e < shortEnds; ++e) {
+            below += ends[e] < p;
+            above += ends[e] > p;
+        }
+        before = below;
+        return above - (shortEnds - o.count) - below;
+    }
     const int* ends = packed.ends.data() + o.offset;
     if (o.count <= 16) {
         int below = 0, above = 0;
@@ -474,6 +489,7 @@ inline void LocalMoves::collectEnds(int k) {
         packed.holderIndices.clear();
         packed.ends.clear();
         packed.multiple.clear();
+        packed.shortLists.clear();
         for (int node : layer)
             packed.first[at(node)] = -1;
         if (other < 0 || other >= static_cast<int>(state_.layering.layers.size()))
@@ -494,6 +510,9 @@ inline void LocalMoves::collectEnds(int k) {
                 packed.holderAt[j] = static_cast<int>(packed.multiple.size());
                 packed.holderIndices.push_back(static_cast<int>(j));
                 packed.multiple.push_back({node, static_cast<int>(begin), static_cast<int>(count)});
+                for (std::ptrdiff_t e = 0; e < shortEnds; ++e)
+                    packed.shortLists.push_back(e < count ? packed.ends[at(static_cast<int>(begin + e))]
+                                                          : std::numeric_limits<int>::max());
             }
         }
     }

@@ -54,12 +54,14 @@ class LocalMoves {
     std::vector<LayerVersions::Around> settledAt_; // per layer: the versions around it when no node moved
 
     static constexpr int none = -1;
+    static constexpr int shortEnds = 4; // most nodes with several ends on a side have two or three
     struct Side {
         std::vector<int> single;        // per index in the layer: the one end's position, or none
         std::vector<int> holderAt;      // per index in the layer: its entry in `multiple`, or none
         std::vector<int> holderIndices; // the indices where holderAt has an entry, ascending
         std::vector<int> ends;          // sorted ends of the nodes with several
         std::vector<Holder> multiple;   // those nodes
+        std::vector<int> shortLists;    // per entry of `multiple`: its first shortEnds ends, padded
         std::vector<int> first;         // per node id: its index in `multiple`, or -1
     };
     Side sides_[2]; // the layer above and the layer below

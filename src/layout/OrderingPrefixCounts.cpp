@@ -36,16 +36,16 @@ void PrefixCounts::build(int m, std::array<EndsBySide, 2> ends, std::array<int, 
         counts.width = width[at(side)];
         counts.below.assign(at(superblocks + 1) * at(counts.width), 0);
         const EndsBySide& sideEnds = ends[at(side)];
-        histogram_.resize(at(counts.width));
         for (int r = 1; r <= superblocks; ++r) {
-            std::fill(histogram_.begin(), histogram_.end(), 0);
-            for (int j = (r - 1) * span_; j < std::min(m, r * span_); ++j)
-                sideEnds.forEach(j, [&](int end) { ++histogram_[at(end + 1)]; });
-            const int* previous = counts.row(r - 1);
+            // The row, still all zero, first counts the superblock's ends by position, then takes
+            // its running sums on top of the row before.
             int* row = counts.row(r);
+            for (int j = (r - 1) * span_; j < std::min(m, r * span_); ++j)
+                sideEnds.forEach(j, [&](int end) { ++row[end + 1]; });
+            const int* previous = counts.row(r - 1);
             int cumulative = 0;
             for (int v = 0; v < counts.width; ++v) {
-                cumulative += histogram_[at(v)];
+                cumulative += row[v];
                 row[v] = previous[v] + cumulative;
             }
         }

@@ -62,7 +62,6 @@ class PrefixCounts {
     };
 
     Table tables_[2];
-    std::vector<int> histogram_;
     int span_ = 0;
 };
 

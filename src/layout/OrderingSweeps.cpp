@@ -36,7 +36,10 @@ inline void OrderingSweeps::reorder(int layerIndex, int reference, bool median) 
     // with several are keyed after, and the rare key that is no half sets its bucket aside.
     const std::size_t m = layer.size();
     bucket_.resize(m);
-    several_.resize(m);
+    // Only ever grown: shrinking it to the few nodes with several neighbours and growing it back for
+    // the next layer would clear it all again each time.
+    if (several_.size() < m)
+        several_.resize(m);
     const int* sole = state_.adjacency.sole[side].data();
     const int* position = state_.position.data();
     const int* nodes = layer.data();
@@ -53,10 +56,10 @@ inline void OrderingSweeps::reorder(int layerIndex, int reference, bool median) 
         several[severalCount] = i; // kept only when the node has several neighbours
         severalCount += neighbour == -2 ? 1 : 0;
     }
-    several_.resize(severalCount);
     fractional_.clear();
     bool halves = false;
-    for (std::size_t i : several_) {
+    for (std::size_t e = 0; e < severalCount; ++e) {
+        const std::size_t i = several[e];
         const double key = severalKey(layer[i], side, median);
         const int twice = static_cast<int>(key * 2);
         bucket[i] = twice;

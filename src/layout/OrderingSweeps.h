@@ -39,7 +39,7 @@ class OrderingSweeps {
     std::vector<std::pair<std::size_t, double>> fractional_; // the indices whose key is no half
     std::vector<double> exactKey_;
     std::vector<int> found_;
-    std::vector<std::size_t> several_; // nodes of the layer being reordered with several neighbours
+    std::vector<std::size_t> several_; // first: the nodes of the layer reordered with several neighbours
     std::vector<int> scratch_;
     std::vector<int> bucketStart_;
 };

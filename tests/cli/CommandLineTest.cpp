@@ -145,6 +145,33 @@ TEST(CommandLine, JsonPrintsTheDocumentWithKeysInOrder) {
 )");
 }
 
+// Strings and numbers as the document writes them: the escapes JSON requires, every other byte as
+// it is (UTF-8 and DEL included), runs of plain text between escapes kept whole, numbers shortest.
+TEST(CommandLine, JsonEscapesOnlyWhatItMustAndWritesNumbersShortest) {
+    using ketterly::Json;
+    const struct {
+        Json value;
+        std::string text;
+    } cases[] = {
+        {std::string(""), R"("")"},
+        {std::string("plain name"), R"("plain name")"},
+        {std::string("a\"b\\c"), R"("a\"b\\c")"},
+        {std::string("\"\""), R"("\"\"")"},
+        {std::string("line\nnext\r\t\b\f"), R"("line\nnext\r\t\b\f")"},
+        {std::string("\x01x\x1f") + '\0' + "end", R"("\u0001x\u001f\u0000end")"},
+        {std::string("caf\xC3\xA9 \x7F \xE5\x90\x8D"), "\"caf\xC3\xA9 \x7F \xE5\x90\x8D\""},
+        {std::string("tail\\"), R"("tail\\")"},
+        {120.5, "120.5"},
+        {-0.0, "0"},
+        {0.1, "0.1"},
+        {1e21, "1e+21"},
+        {Json::Array{1.0, std::string("x\n")}, R"([1, "x\n"])"},
+        {Json::Object{{"k\"ey", 2.0}}, "{\n  \"k\\\"ey\": 2\n}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value.serialize(), c.text + "\n");
+}
+
 // --json writes its document a table at a time; the text must be the whole document's, byte for
 // byte: with and without tables, keys, indexes, edges, in both directions, with text to escape.
 TEST(CommandLine, TheDocumentWrittenInPiecesIsTheWholeDocument) {
