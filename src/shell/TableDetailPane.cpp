@@ -490,7 +490,17 @@ class DetailSheetView : public QWidget {
     void setContent(TableSchema table, std::vector<IncomingRelationship> incoming) {
         table_ = std::move(table);
         incoming_ = std::move(incoming);
+        hasContent_ = true;
         relayout();
+    }
+
+    // Whether it shows this content already; the table's place, which the sheet does not show, aside.
+    bool shows(const TableSchema& table, const std::vector<IncomingRelationship>& incoming) const {
+        if (!hasContent_ || table.id != table_.id || incoming != incoming_)
+            return false;
+        TableSchema placed = table;
+        placed.position = table_.position;
+        return placed == table_;
     }
 
     void setAppearance(Appearance appearance) {
@@ -540,6 +550,7 @@ class DetailSheetView : public QWidget {
 
     TableSchema table_;
     std::vector<IncomingRelationship> incoming_;
+    bool hasContent_ = false;
     Appearance appearance_ = Appearance::light;
     DetailSheet sheet_;
     int lastWidth_ = -1;
@@ -569,7 +580,12 @@ void TableDetailPane::placeFocusButton() {
 }
 
 void TableDetailPane::setTable(const TableSchema& table, const DatabaseSchema& schema) {
-    view_->setContent(table, incomingRelationships(table.name, schema));
+    std::vector<IncomingRelationship> incoming = incomingRelationships(table.name, schema);
+    // The table as described already (a reload that left it as it was): the pane stays as it is,
+    // scrolled where it was, instead of laying its texts out again.
+    if (view_->shows(table, incoming))
+        return;
+    view_->setContent(table, std::move(incoming));
     scrollToTop();
 }
 

@@ -78,6 +78,7 @@ struct DetailSheet {
 struct IncomingRelationship {
     std::string fromTable;
     ForeignKeyInfo key;
+    bool operator==(const IncomingRelationship&) const = default;
 };
 
 // The foreign keys of `schema.tables` whose toTable is exactly `name`, grouped by table in schema

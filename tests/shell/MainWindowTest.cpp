@@ -1349,6 +1349,16 @@ TEST_F(MainWindowTest, ReloadAndSavedViewsFromTheMenus) {
     window.followFileItem()->setChecked(true);
 
     const double zoom = state.zoomLevel();
+    // The detail pane describes orders, which the new table's key points at.
+    const auto describes = [&](const QString& text) {
+        const auto& items = window.detailPane()->sheet().items;
+        return std::any_of(items.begin(), items.end(),
+                           [&](const SheetItem& item) { return item.text == text; });
+    };
+    for (const auto& table : state.schema()->tables)
+        if (table.name == "orders")
+            state.setSelectedTable(table);
+    ASSERT_FALSE(describes("refunds.order_id"));
     test::runSql(shop(),
                  "CREATE TABLE refunds(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id));");
     QSignalSpy reloaded(&state, &AppState::reloadFinished);
@@ -1357,6 +1367,7 @@ TEST_F(MainWindowTest, ReloadAndSavedViewsFromTheMenus) {
     EXPECT_EQ(state.schema()->tables.size(), 4u);
     EXPECT_EQ(state.zoomLevel(), zoom);
     EXPECT_EQ(window.findChild<StatusBarView*>()->noticeText(), "Reloaded: 1 table added");
+    EXPECT_TRUE(describes("refunds.order_id"));
 
     // Saved views, from the menu.
     ASSERT_TRUE(state.focusOn("orders", 1));
