@@ -395,7 +395,7 @@ void ERDCanvasView::paintEvent(QPaintEvent*) {
             paintMovedFrame(painter, *scene);
             framePending_ = true;
             if (!aheadJob_)
-                paintAhead(scene);
+                queueFrameAhead(scene);
         }
     } else {
         dropFrameAhead();
@@ -551,7 +551,23 @@ void ERDCanvasView::aheadPainted(std::uint64_t job, std::shared_ptr<const canvas
     update();
 }
 
+// The frame is painted ahead from the next turn of the event loop on: the window's other widgets,
+// painted with the canvas, then have both cores to themselves. The last scene queued is the one.
+void ERDCanvasView::queueFrameAhead(std::shared_ptr<const canvas::FrameScene> scene) {
+    const bool queued = queuedScene_ != nullptr;
+    queuedScene_ = std::move(scene);
+    if (!queued)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (auto next = std::move(queuedScene_); next && !aheadJob_)
+                    paintAhead(std::move(next));
+            },
+            Qt::QueuedConnection);
+}
+
 void ERDCanvasView::dropFrameAhead() const {
+    queuedScene_.reset();
     if (!aheadJob_)
         return;
     aheadDone_->acquire();

@@ -173,6 +173,7 @@ class ERDCanvasView : public QWidget {
     void paintMovedFrame(QPainter& painter, const canvas::FrameScene& scene) const;
     // Paints the scene on a worker; the frame is shown when it is done.
     void paintAhead(std::shared_ptr<const canvas::FrameScene> scene);
+    void queueFrameAhead(std::shared_ptr<const canvas::FrameScene> scene);
     void aheadPainted(std::uint64_t job, std::shared_ptr<const canvas::FrameScene> scene, QImage image);
     // Waits for a frame being painted ahead, and drops it: the UI thread paints the next one itself.
     void dropFrameAhead() const;
@@ -221,7 +222,8 @@ class ERDCanvasView : public QWidget {
     std::optional<Painted> latest_;
     bool paintsAhead_ = true;
     bool framePending_ = false;
-    mutable std::uint64_t aheadJob_ = 0; // the job painting ahead, 0 when none is
+    mutable std::uint64_t aheadJob_ = 0;                            // the job painting ahead, 0 when none is
+    mutable std::shared_ptr<const canvas::FrameScene> queuedScene_; // painted ahead on the next turn
     std::uint64_t lastJob_ = 0;
     std::shared_ptr<QSemaphore> aheadDone_;
 };
