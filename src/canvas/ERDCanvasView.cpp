@@ -309,10 +309,11 @@ void ERDCanvasView::schemaChanged() {
     const auto& whole = state_.wholeSchema();
     const bool sameWhole = picturedSchema_ == whole;
     // A focus and Show All show the same document's tables: their pictures still hold; so do those
-    // of the tables a reload left as they were.
+    // of the tables a reload left as they were. The reload compared its version on the worker with
+    // the one shown, the one pictured here (places aside).
     if (!sameWhole) {
-        if (state_.isReloading() && picturedSchema_ && whole)
-            forgetChangedPictures(*picturedSchema_, *whole);
+        if (const TableChanges* reloaded = state_.reloadChanges(); reloaded && picturedSchema_)
+            forgetChangedPictures(*reloaded);
         else
             pictures_->clear();
     }
@@ -356,11 +357,7 @@ void ERDCanvasView::schemaChanged() {
     update();
 }
 
-void ERDCanvasView::forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after) {
-    // The reload compared the versions on its worker; places aside, what this canvas pictured is the
-    // version it compared with.
-    const TableChanges changes =
-        state_.reloadChanges() ? *state_.reloadChanges() : tableChanges(before, after);
+void ERDCanvasView::forgetChangedPictures(const TableChanges& changes) {
     std::set<std::string> changed;
     for (const auto* ids : {&changes.changed, &changes.removed})
         changed.insert(ids->begin(), ids->end());

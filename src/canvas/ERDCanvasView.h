@@ -161,7 +161,7 @@ class ERDCanvasView : public QWidget {
     bool settlingDrag_ = false; // the dropped table's place is being stored
     // The whole document the kept node pictures show.
     std::shared_ptr<const DatabaseSchema> picturedSchema_;
-    void forgetChangedPictures(const DatabaseSchema& before, const DatabaseSchema& after);
+    void forgetChangedPictures(const TableChanges& changes);
     std::map<std::string, Point> targetPositions() const;
     Rect targetBounds() const;
     QSizeF currentViewSize() const;
