@@ -19,13 +19,15 @@ Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::v
 
 // How the local moves look for a node's best place in a large layer: nodes per block, blocks per
 // superblock at least, superblocks per layer about, and the most entries a layer's prefix counts
-// may take per side (superblocks grow to keep within it). The orders never depend on these; the defaults suit
-// layers of thousands.
+// may take per side (superblocks grow to keep within it); and whether their passes run one after
+// another (1) or each on its own thread a few layers behind the one before (2; 0: 2 on a machine
+// with two cores or more). The orders never depend on these; the defaults suit layers of thousands.
 struct OrderingSearch {
     int blockSize = 16;
     int blocksPerSuperblock = 4;  // at least
     int superblocksPerLayer = 16; // about, for wide layers
     long long maximumPrefixCounts = 1 << 20;
+    int passThreads = 0;
 };
 
 // The layers reordered (tables only, empty layers dropped). Fewer than two layers are returned

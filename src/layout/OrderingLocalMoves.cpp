@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 
 namespace ketterly::ordering {
 
 namespace {
-
-constexpr int localMovePasses = 3;
 
 // The element at index `from` taken out and put back at index `to`, the others keeping their order:
 // only the stretch between the two moves.
@@ -78,13 +79,13 @@ inline void crossingsOf(const int* mine, std::size_t count, const int* theirs, s
 
 } // namespace
 
-// The private steps are declared inline, as they were when the class defined them in its body: GCC
-// then inlines them into their callers here just as before (the counting loops are tuned for that).
-
 LocalMoves::LocalMoves(OrderingState& state, const OrderingSearch& search)
-    : state_(state), search_(search), within_(state.layering) {
-    sides_[0].first.assign(state_.layering.layerOf.size(), -1);
-    sides_[1].first.assign(state_.layering.layerOf.size(), -1);
+    : state_(state), threads_(search.passThreads), within_(state.layering) {
+    if (threads_ <= 0)
+        threads_ = std::thread::hardware_concurrency() >= 2 ? passes : 1;
+    threads_ = std::min(threads_, passes);
+    for (int t = 0; t < threads_; ++t)
+        moves_.push_back(std::make_unique<LayerMoves>(state, search, within_));
 }
 
 void LocalMoves::startAttempt() {
@@ -96,26 +97,104 @@ long long LocalMoves::run() {
     // Each applied move changes the count by exactly its computed difference, so the count
     // of the whole layering is taken once and then carried along.
     long long base = countCrossings(state_.layering);
-    for (int pass = 0; pass < localMovePasses; ++pass) {
-        bool moved = false;
-        for (std::size_t k = 0; k < state_.layering.layers.size(); ++k) {
-            if (state_.layering.layers[k].size() < 2)
-                continue;
-            // A layer where no node moved, seen again with it and its neighbours unchanged,
-            // would be tried node by node with exactly the same outcome.
-            const int layer = static_cast<int>(k);
-            const LayerVersions::Around seen = state_.versions.around(layer);
-            if (settledAt_[k] == seen)
-                continue;
-            if (movesInLayer(layer, base))
+    return threads_ > 1 ? base + runPassesTogether() : runPassesInTurn(base);
+}
+
+// Pass p runs on thread p % threads_, this thread being thread 0, each pass a layer and more behind
+// the one before. A pass that fails lets every pass after it go on, so that none waits forever, and
+// its error is raised once all have ended.
+long long LocalMoves::runPassesTogether() {
+    const int layers = static_cast<int>(state_.layering.layers.size());
+    for (auto& done : done_)
+        done.store(0, std::memory_order_relaxed);
+    std::array<long long, passes> gains{};
+    std::array<std::exception_ptr, passes> failed{};
+    std::atomic<int> go = 0; // 1: run, -1: the threads could not all start
+    const auto runPasses = [&](int t) {
+        go.wait(0, std::memory_order_acquire);
+        if (go.load(std::memory_order_acquire) < 0)
+            return;
+        for (int p = t; p < passes; p += threads_) {
+            try {
+                runPass(p, *moves_[at(t)], gains[at(p)]);
+            } catch (...) {
+                failed[at(p)] = std::current_exception();
+                for (int q = p; q < passes; q += threads_) {
+                    done_[at(q)].store(layers, std::memory_order_release);
+                    done_[at(q)].notify_all();
+                }
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> others;
+    try {
+        for (int t = 1; t < threads_; ++t)
+            others.emplace_back(runPasses, t);
+    } catch (const std::system_error&) {
+        go.store(-1, std::memory_order_release);
+        go.notify_all();
+        for (auto& other : others)
+            other.join();
+        return runPassesInTurn(0);
+    }
+    go.store(1, std::memory_order_release);
+    go.notify_all();
+    runPasses(0);
+    for (auto& other : others)
+        other.join();
+    for (const auto& error : failed)
+        if (error)
+            std::rethrow_exception(error);
+    long long gain = 0;
+    for (long long g : gains)
+        gain += g;
+    return gain;
+}
+
+long long LocalMoves::runPassesInTurn(long long base) {
+    for (int pass = 0; pass < passes; ++pass)
+        if (!runPass(pass, *moves_[0], base, false))
+            break;
+    return base;
+}
+
+bool LocalMoves::runPass(int p, LayerMoves& moves, long long& base, bool together) {
+    const int layers = static_cast<int>(state_.layering.layers.size());
+    bool moved = false;
+    for (int k = 0; k < layers; ++k) {
+        if (p > 0 && together) {
+            // Layer k is the previous pass's to read until it is done with layer k + 1.
+            const int needed = std::min(k + 2, layers);
+            std::atomic<int>& before = done_[at(p - 1)];
+            for (int done = before.load(std::memory_order_acquire); done < needed;
+                 done = before.load(std::memory_order_acquire))
+                before.wait(done, std::memory_order_acquire);
+        }
+        // A layer where no node moved, seen again with it and its neighbours unchanged, would be
+        // tried node by node with exactly the same outcome.
+        const LayerVersions::Around seen = state_.versions.around(k);
+        if (state_.layering.layers[at(k)].size() >= 2 && settledAt_[at(k)] != seen) {
+            if (moves.movesInLayer(k, base))
                 moved = true;
             else
-                settledAt_[k] = seen;
+                settledAt_[at(k)] = seen;
         }
-        if (!moved)
-            break;
+        if (together) {
+            done_[at(p)].store(k + 1, std::memory_order_release);
+            done_[at(p)].notify_all();
+        }
     }
-    return base;
+    return moved;
+}
+
+// The private steps are declared inline, as they were when the class defined them in its body: GCC
+// then inlines them into their callers here just as before (the counting loops are tuned for that).
+
+LayerMoves::LayerMoves(OrderingState& state, const OrderingSearch& search, const WithinLayerSegments& within)
+    : state_(state), search_(search), within_(within) {
+    sides_[0].first.assign(state_.layering.layerOf.size(), -1);
+    sides_[1].first.assign(state_.layering.layerOf.size(), -1);
 }
 
 // For node x of layer k, G(t) is the number of crossings among segment pairs that involve x
@@ -123,7 +202,7 @@ long long LocalMoves::run() {
 // where x stands. A candidate's total is then base - G(current) + G(t). G(0) is a constant and
 // G(t + 1) - G(t) the change as x passes the node at slot t; differences_ holds those differences
 // (and the constant at 0) where they are not the plain one-end-per-side ones.
-inline bool LocalMoves::movesInLayer(int k, long long& base) {
+bool LayerMoves::movesInLayer(int k, long long& base) {
     auto& layer = state_.layering.layers[at(k)];
     const int m = static_cast<int>(layer.size());
     collectEnds(k);
@@ -158,7 +237,7 @@ inline bool LocalMoves::movesInLayer(int k, long long& base) {
 }
 
 // Every difference written out, one slot at a time: for nodes with several ends on a side.
-inline LocalMoves::Choice LocalMoves::bestSlotBySlots(int x, int i, int k) {
+inline LayerMoves::Choice LayerMoves::bestSlotBySlots(int x, int i, int k) {
     const int m = static_cast<int>(state_.layering.layers[at(k)].size());
     addAdjacentLayerTerms(x, i, 0);
     addAdjacentLayerTerms(x, i, 1);
@@ -191,7 +270,7 @@ inline LocalMoves::Choice LocalMoves::bestSlotBySlots(int x, int i, int k) {
 // node. Large layers are first walked by superblocks, whose sums come from the prefix counts
 // in a few lookups; only a superblock that may hold a better slot is split into blocks. Most
 // nodes of a large layering are of this kind.
-template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, int i, int k) {
+template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, int i, int k) {
     const int m = static_cast<int>(state_.layering.layers[at(k)].size());
     const int* first = sides_[0].single.data();
     const int* second = sides_[1].single.data();
@@ -418,7 +497,7 @@ template <bool Several> LocalMoves::Choice LocalMoves::bestSlotByBlocks(int x, i
 // `before` gets the ends below p. Most such nodes have two or three ends: they are counted against
 // a padded copy of their first four, in as many comparisons whatever their count; a longer list in
 // one pass, the rare long list by binary search.
-inline long long LocalMoves::holderStep(int side, int j, int p, long long& before) const {
+inline long long LayerMoves::holderStep(int side, int j, int p, long long& before) const {
     const Side& packed = sides_[side];
     const int holder = packed.holderAt[at(j)];
     const Holder& o = packed.multiple[at(holder)];
@@ -453,7 +532,7 @@ inline long long LocalMoves::holderStep(int side, int j, int p, long long& befor
 // The nodes of several ends on `side` in the superblock [lo, hi) about to be walked by blocks,
 // against x's end p there (none: nothing), x standing at index i: their steps go into the blocks'
 // sums (their ends below p into the floors) and into holderStep_ for the walk.
-inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int side, int p, int i) {
+inline void LayerMoves::addHoldersOfSuperblock(int lo, int hi, int side, int p, int i) {
     if (p == none || sides_[side].multiple.empty())
         return;
     const int blockSize = search_.blockSize;
@@ -479,7 +558,7 @@ inline void LocalMoves::addHoldersOfSuperblock(int lo, int hi, int side, int p, 
 // k is rearranged. Most nodes have one end on a side (every dummy node has): those sit in
 // `single`, by index in layer k, so the common case is one tight loop; the rest keep sorted
 // lists in `ends`.
-inline void LocalMoves::collectEnds(int k) {
+inline void LayerMoves::collectEnds(int k) {
     const auto& layer = state_.layering.layers[at(k)];
     for (int side = 0; side < 2; ++side) {
         const int other = side == 0 ? k - 1 : k + 1;
@@ -519,7 +598,7 @@ inline void LocalMoves::collectEnds(int k) {
 }
 
 // Keeps the per-index ends in step with a move of the node at `from` to index `to`.
-inline void LocalMoves::moveEnds(int from, int to) {
+inline void LayerMoves::moveEnds(int from, int to) {
     for (Side& packed : sides_) {
         const int holder = packed.holderAt[at(from)];
         moveElement(packed.single, from, to);
@@ -546,7 +625,7 @@ inline void LocalMoves::moveEnds(int from, int to) {
 // Segments between layer k and a neighbouring layer: x and another node o of layer k cross
 // #(x's ends after o's ends) times when x stands before o, #(before) times when after. x at
 // slot t stands before o exactly when t <= slot(o).
-inline void LocalMoves::addAdjacentLayerTerms(int x, int i, int side) {
+inline void LayerMoves::addAdjacentLayerTerms(int x, int i, int side) {
     const Side& packed = sides_[side];
     const int m = static_cast<int>(packed.single.size());
     long long* g = differences_.g.data();
@@ -606,7 +685,7 @@ inline void LocalMoves::addAdjacentLayerTerms(int x, int i, int side) {
 
 // The terms of the nodes with several ends on a side, for x with its one end p there (none: no
 // end, no terms). Their slots are recorded as touched.
-inline void LocalMoves::addHolderTerms(int x, int p, int side) {
+inline void LayerMoves::addHolderTerms(int x, int p, int side) {
     if (p == none)
         return;
     const Side& packed = sides_[side];
@@ -624,7 +703,7 @@ inline void LocalMoves::addHolderTerms(int x, int p, int side) {
     differences_.g[0] += total;
 }
 
-inline std::array<EndsBySide, 2> LocalMoves::endsBySide() const {
+inline std::array<EndsBySide, 2> LayerMoves::endsBySide() const {
     const auto of = [](const Side& side) {
         return EndsBySide{side.single.data(), side.holderAt.data(), side.multiple.data(), side.ends.data()};
     };
@@ -632,7 +711,7 @@ inline std::array<EndsBySide, 2> LocalMoves::endsBySide() const {
 }
 
 // The prefix counts of layer k, from the single ends collectEnds found.
-inline void LocalMoves::buildPrefixCounts(int k) {
+inline void LayerMoves::buildPrefixCounts(int k) {
     const int layerCount = static_cast<int>(state_.layering.layers.size());
     std::array<int, 2> width{};
     for (int side = 0; side < 2; ++side) {

@@ -10,20 +10,22 @@
 #include "layout/OrderingWithinLayer.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace ketterly::ordering {
 
-class LocalMoves {
+// The moves within one layer, with the working memory of their search: one per pass running at a
+// time.
+class LayerMoves {
   public:
-    LocalMoves(OrderingState& state, const OrderingSearch& search);
+    LayerMoves(OrderingState& state, const OrderingSearch& search, const WithinLayerSegments& within);
 
-    // Forgets which layers were seen settled (after the state's startAttempt).
-    void startAttempt();
-
-    // Up to three passes of local moves over every layer; a pass runs only after one that moved.
-    // Returns the crossing count of the layering they leave.
-    long long run();
+    // Each node of layer k in turn, first to last, to its best slot; adds the change of the
+    // crossing count to `base`. Reads layers k - 1 and k + 1 and writes layer k (and where its
+    // nodes stand) only. Returns whether a node moved.
+    bool movesInLayer(int k, long long& base);
 
   private:
     struct Choice {
@@ -31,7 +33,6 @@ class LocalMoves {
         long long gain = 0; // its count minus the current one
     };
 
-    bool movesInLayer(int k, long long& base);
     Choice bestSlotBySlots(int x, int i, int k);
     template <bool Several> Choice bestSlotByBlocks(int x, int i, int k);
     void collectEnds(int k);
@@ -49,9 +50,8 @@ class LocalMoves {
 
     OrderingState& state_;
     OrderingSearch search_;
-    WithinLayerSegments within_;
+    const WithinLayerSegments& within_;
     PrefixCounts prefixCounts_;
-    std::vector<LayerVersions::Around> settledAt_; // per layer: the versions around it when no node moved
 
     static constexpr int none = -1;
     static constexpr int shortEnds = 4; // most nodes with several ends on a side have two or three
@@ -79,6 +79,40 @@ class LocalMoves {
     };
     std::vector<Written> written_;
     int currentIndex_ = 0; // index of the node being moved
+};
+
+class LocalMoves {
+  public:
+    LocalMoves(OrderingState& state, const OrderingSearch& search);
+
+    // Forgets which layers were seen settled (after the state's startAttempt).
+    void startAttempt();
+
+    // Up to three passes of local moves over every layer, first to last; a pass runs only after one
+    // that moved. Returns the crossing count of the layering they leave.
+    //
+    // A pass at layer k reads layers k - 1 to k + 1 and changes layer k alone, so the next pass may
+    // take layer k as soon as this one is done with layer k + 1: it then sees exactly what it would
+    // see after the whole pass. With two threads the passes run so, each behind the one before; a
+    // pass after one that moved nothing finds every layer settled and moves nothing, as a pass that
+    // never ran.
+    long long run();
+
+  private:
+    static constexpr int passes = 3;
+
+    // Pass p over every layer; run together with the others, each layer once pass p - 1 is done
+    // with the one after it. Adds the change of the count to `base`; returns whether a node moved.
+    bool runPass(int p, LayerMoves& moves, long long& base, bool together = true);
+    long long runPassesTogether();             // returns the change of the count
+    long long runPassesInTurn(long long base); // returns the count
+
+    OrderingState& state_;
+    int threads_;
+    WithinLayerSegments within_;
+    std::vector<std::unique_ptr<LayerMoves>> moves_; // one per thread
+    std::vector<LayerVersions::Around> settledAt_;   // per layer: the versions around it when no node moved
+    std::array<std::atomic<int>, passes> done_{};    // per pass: the layers it is done with
 };
 
 } // namespace ketterly::ordering

@@ -8,6 +8,7 @@
 #include "layout/CrossingCount.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -39,7 +40,9 @@ struct Adjacency {
 Adjacency adjacencyOf(const Layering& layering);
 
 // Every change of a layer's order gives it a new version; records of what left a layer as it was,
-// keyed by the versions it saw, let the sweeps and local moves skip repeating themselves.
+// keyed by the versions it saw, let the sweeps and local moves skip repeating themselves. Passes of
+// the local moves running side by side change layers apart from each other's: each layer's version
+// is written by one thread at a time, and the numbers they draw stay unique.
 class LayerVersions {
   public:
     static constexpr std::uint64_t never = ~std::uint64_t{0}; // a record of nothing seen yet
@@ -55,11 +58,11 @@ class LayerVersions {
         const int last = static_cast<int>(version_.size()) - 1;
         return {k > 0 ? version_[at(k - 1)] : 0, version_[at(k)], k < last ? version_[at(k + 1)] : 0};
     }
-    void changed(int k) { version_[at(k)] = ++changes_; }
+    void changed(int k) { version_[at(k)] = changes_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
   private:
     std::vector<std::uint64_t> version_;
-    std::uint64_t changes_ = 0;
+    std::atomic<std::uint64_t> changes_ = 0;
 };
 
 // The layering the phases reorder in place, with what they all read and keep up to date.
