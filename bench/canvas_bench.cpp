@@ -1,10 +1,11 @@
 // Painting the canvas of a 1,000-table diagram (1,500 relationships) in a 1600 × 1000 view,
-// fitted (zoom 0.1, the overview form) and at zoom 1: a full repaint (each iteration pans by one
-// point, so background, grid, edges and nodes are all drawn again; node pictures come from their
-// cache), a repaint of an unchanged view, the frame after a filter keystroke, one step of a
-// table drag (its edges routed again, repaint) and a drop (the frame after a drag ends). Offscreen platform;
-// each repaint renders the widget into an image of its size. The window paints a diagram this big
-// ahead on a worker; here every frame is painted on the calling thread, so that it is timed whole.
+// fitted (zoom 0.1, the overview form) and at zoom 1: a repaint after a pan by one point (a diagram
+// this big is put together from tiles kept), after a pan by a fraction of a point (every tile is
+// painted: background, grid, edges and nodes are all drawn again; node pictures come from their
+// cache) and after a pan of 40 points, a repaint of an unchanged view, the frame after a filter keystroke,
+// one step of a table drag (its edges routed again, repaint) and a drop (the frame after a drag ends).
+// Offscreen platform; each repaint renders the widget into an image of its size. The window paints a diagram
+// this big ahead on a worker; here every frame is painted on the calling thread, so that it is timed whole.
 
 #include "GeneratedDiagram.h"
 #include "app/AppState.h"
@@ -15,10 +16,13 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 using namespace ketterly;
 
@@ -66,15 +70,31 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-void repaintBenchmark(benchmark::State& state, bool fitted) {
+// How each iteration of a repaint pans: back and forth by a point (a big diagram's frame is then put
+// together from the tiles kept); by a fraction of a point not panned by before, so that every tile
+// is painted (the frame after a zoom costs as much); or on by 40 points in one direction, the steps
+// of a pan by hand, which bring a column of tiles not shown before into view every few steps.
+enum class Pan { point, fraction, across };
+
+void repaintBenchmark(benchmark::State& state, bool fitted, Pan pan) {
     fitted ? fixture->fit() : fixture->zoomOne();
     fixture->repaint(); // fills the node cache at this scale
     int step = 0;
+    double slowest = 0; // the slowest frame's milliseconds
     for (auto _ : state) {
-        const Size pan = fixture->state.panOffset();
-        fixture->state.setPanOffset({pan.width + (++step % 2 == 0 ? 1 : -1), pan.height});
+        const Size at = fixture->state.panOffset();
+        ++step;
+        const double by = pan == Pan::point      ? (step % 2 == 0 ? 1 : -1)
+                          : pan == Pan::fraction ? (step % 2 == 0 ? 1 : -1) * (0.5 + step * 1e-6)
+                                                 : -40.0;
+        fixture->state.setPanOffset({at.width + by, at.height});
+        const auto start = std::chrono::steady_clock::now();
         fixture->repaint();
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["slowest_ms"] = slowest;
 }
 
 void unchangedBenchmark(benchmark::State& state, bool fitted) {
@@ -173,12 +193,14 @@ int main(int argc, char** argv) {
                 firstMs, local.state.zoomLevel(), local.state.schema()->tables.size(),
                 local.state.schema()->relationships.size());
 
-    benchmark::RegisterBenchmark("Repaint/fitted", repaintBenchmark, true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("Repaint/zoom1", repaintBenchmark, false)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (const auto& [name, pan] :
+         {std::pair{"Repaint", Pan::point}, std::pair{"RepaintNewTiles", Pan::fraction},
+          std::pair{"PanAcross", Pan::across}})
+        for (const bool fitted : {true, false})
+            benchmark::RegisterBenchmark((std::string(name) + (fitted ? "/fitted" : "/zoom1")).c_str(),
+                                         repaintBenchmark, fitted, pan)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::RegisterBenchmark("RepaintUnchanged/fitted", unchangedBenchmark, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

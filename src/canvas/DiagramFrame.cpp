@@ -1,5 +1,6 @@
 #include "canvas/DiagramFrame.h"
 
+#include "canvas/FrameTiles.h"
 #include "drawing/EdgePainter.h"
 #include "drawing/OverviewLabels.h"
 #include "drawing/TableNodePainter.h"
@@ -37,8 +38,15 @@ void paintOverviewLabels(QPainter& painter, const FrameScene& scene, double opac
             return 0;
         return node.opacity >= 1 ? 1 : 2;
     };
-    std::vector<std::size_t> order(scene.nodes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    // A frame from tiles lists the nodes within reach of its tiles; the names are those of the nodes
+    // in view.
+    const double margin = tableNodeShadowMargin();
+    std::vector<std::size_t> order;
+    order.reserve(scene.nodes.size());
+    for (std::size_t i = 0; i < scene.nodes.size(); ++i)
+        if (scene.visible.intersects(
+                diagram.nodes[scene.nodes[i].index].adjusted(-margin, -margin, margin, margin)))
+            order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return rank(scene.nodes[a]) < rank(scene.nodes[b]);
     });
@@ -139,7 +147,7 @@ void paintNodes(QPainter& painter, const FrameScene& scene, NodePictures& pictur
             QRectF((leaving.node.center() + area.topLeft()) * zoom + offset, area.size() * zoom), picture);
     }
     painter.setOpacity(1);
-    if (overview > 0)
+    if (overview > 0 && scene.overviewLabels)
         paintOverviewLabels(painter, scene, overview);
     painter.restore();
 }
@@ -225,7 +233,21 @@ std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF&
 }
 
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
-                StillLayer* still) {
+                StillLayer* still, FrameTiles* tiles) {
+    if (tiles && FrameTiles::serves(scene)) {
+        tiles->paint(painter, scene, [&](QPainter& partPainter, QImage& image, const FrameScene& part) {
+            paintFrame(partPainter, image, part, pictures, nullptr);
+        });
+        if (const double overview = overviewAmount(scene.zoom * scene.style.devicePixelRatio);
+            overview > 0 && scene.overviewLabels) {
+            painter.save();
+            painter.resetTransform();
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintOverviewLabels(painter, scene, overview);
+            painter.restore();
+        }
+        return;
+    }
     const std::vector<RoutedEdge>& edges = scene.diagram->edges;
     const StillLayer::View view{scene.canvas, scene.zoom, scene.offset, scene.visible,
                                 scene.style.appearance};

@@ -24,6 +24,8 @@
 
 namespace ketterly::canvas {
 
+class FrameTiles;
+
 // The tables as shown (each at its dragged or gliding place) and their routed edges. The tables
 // are the schema's own, not copies: only their places are the diagram's.
 struct ShownDiagram {
@@ -71,12 +73,17 @@ struct FrameScene {
                    marks == other.marks;
         }
     };
-    std::vector<Node> nodes; // in drawing order, the lifted one left out
+    // In drawing order, the lifted one left out: those in view, or for a frame from tiles, those
+    // within their reach (FrameTiles::reach).
+    std::vector<Node> nodes;
     std::optional<Node> lifted;
     double lift = 0;
     std::vector<PresenceFade::Leaving> leaving; // those in view
     double leavingPresence = 0;
     std::uint64_t pictureEpoch = 0;
+    // The names over the overview form are laid out across the whole view: a tile of it leaves
+    // them to the frame.
+    bool overviewLabels = true;
 
     // Whether the two frames are the same picture.
     bool sameAs(const FrameScene& other) const;
@@ -89,8 +96,9 @@ struct FrameScene {
 std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF& visible);
 
 // Paints the scene into `frame`, on which `painter` draws. The background and the edges come from
-// `still` when one is given (a drag keeps what it leaves unchanged there).
+// `still` when one is given (a drag keeps what it leaves unchanged there); the whole frame but the
+// names over the overview form from `tiles`, when given and the scene allows.
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
-                StillLayer* still);
+                StillLayer* still, FrameTiles* tiles = nullptr);
 
 } // namespace ketterly::canvas

@@ -409,7 +409,8 @@ void ERDCanvasView::paintEvent(QPaintEvent*) {
         // pool thread, the frame takes a few.
         runOnPoolThread([&] {
             QPainter framePainter(&frame);
-            canvas::paintFrame(framePainter, frame, *scene, *pictures_, &stillLayer_);
+            canvas::paintFrame(framePainter, frame, *scene, *pictures_, &stillLayer_,
+                               scene->work() >= paintAheadWork ? tiles_.get() : nullptr);
         });
         putFrame(painter, frame);
         latest_ = Painted{withoutDiagram(*scene), std::move(frame)};
@@ -473,7 +474,11 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
             index, (filtering && !match ? filteredOutOpacity : 1.0) * presence_.presence(table.id),
             selectionFade_.amount(table.id, selectedId), std::move(marks)};
     };
-    for (std::size_t index : canvas::tablesInView(diagram, scene->visible))
+    // A big diagram's frame is put together from tiles, which show the nodes around the view too.
+    const bool tiled = scene->work() >= paintAheadWork && !liftedId_ && presence_.leaving().empty() &&
+                       canvas::FrameTiles::serves(*scene);
+    for (std::size_t index : canvas::tablesInView(
+             diagram, tiled ? canvas::FrameTiles::reach(scene->visible, scene->zoom) : scene->visible))
         if (!liftedId_ || *liftedId_ != diagram.tables()[index].id)
             scene->nodes.push_back(nodeOf(index));
     // The lifted node is drawn last, above the others, wherever it is.
@@ -518,23 +523,24 @@ void ERDCanvasView::paintAhead(std::shared_ptr<const canvas::FrameScene> scene) 
     const std::uint64_t job = ++lastJob_;
     aheadJob_ = job;
     aheadDone_ = std::make_shared<QSemaphore>();
-    QThreadPool::globalInstance()->start([this, job, scene, pictures = pictures_, done = aheadDone_] {
-        // The raster engine hands the UI thread's large fills to the pool and waits for them: a
-        // thread more serves them while this frame takes one.
-        QThreadPool::globalInstance()->releaseThread();
-        QImage frame(scene->pixels, QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(scene->style.devicePixelRatio);
-        {
-            QPainter painter(&frame);
-            canvas::paintFrame(painter, frame, *scene, *pictures, nullptr);
-        }
-        QThreadPool::globalInstance()->reserveThread();
-        // Posted before the release: a canvas being destroyed waits for the release, and its
-        // posted events go with it.
-        QMetaObject::invokeMethod(
-            this, [this, job, scene, frame] { aheadPainted(job, scene, frame); }, Qt::QueuedConnection);
-        done->release();
-    });
+    QThreadPool::globalInstance()->start(
+        [this, job, scene, pictures = pictures_, tiles = tiles_, done = aheadDone_] {
+            // The raster engine hands the UI thread's large fills to the pool and waits for them: a
+            // thread more serves them while this frame takes one.
+            QThreadPool::globalInstance()->releaseThread();
+            QImage frame(scene->pixels, QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(scene->style.devicePixelRatio);
+            {
+                QPainter painter(&frame);
+                canvas::paintFrame(painter, frame, *scene, *pictures, nullptr, tiles.get());
+            }
+            QThreadPool::globalInstance()->reserveThread();
+            // Posted before the release: a canvas being destroyed waits for the release, and its
+            // posted events go with it.
+            QMetaObject::invokeMethod(
+                this, [this, job, scene, frame] { aheadPainted(job, scene, frame); }, Qt::QueuedConnection);
+            done->release();
+        });
 }
 
 void ERDCanvasView::aheadPainted(std::uint64_t job, std::shared_ptr<const canvas::FrameScene> scene,

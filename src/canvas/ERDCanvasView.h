@@ -9,6 +9,7 @@
 // moc cannot parse the standard library's concepts; it needs none of these declarations.
 #ifndef Q_MOC_RUN
 #include "canvas/DiagramFrame.h"
+#include "canvas/FrameTiles.h"
 #include "canvas/MarqueeOverlay.h"
 #include "canvas/NodeMotion.h"
 #include "canvas/NodePictures.h"
@@ -211,6 +212,8 @@ class ERDCanvasView : public QWidget {
     // Node bodies drawn once per table, look, appearance and scale, shared with the workers that
     // paint frames ahead.
     std::shared_ptr<canvas::NodePictures> pictures_ = std::make_shared<canvas::NodePictures>();
+    // A big diagram's frames are put together from tiles, by the UI thread or the worker in turn.
+    std::shared_ptr<canvas::FrameTiles> tiles_ = std::make_shared<canvas::FrameTiles>();
     std::uint64_t shownGeneration_ = 0;
     mutable std::shared_ptr<Shown> shown_ = std::make_shared<Shown>();
 

@@ -1,6 +1,8 @@
 #include "canvas/DiagramFrame.h"
 
+#include "canvas/FrameTiles.h"
 #include "drawing/TableNodePainter.h"
+#include "layout/EdgeRouter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -79,4 +81,157 @@ TEST(DiagramFrame, OnlyTheTablesInViewArePainted) {
     EXPECT_FALSE(pictures.kept(diagram->tables()[1], plain, scene.style, 1));
     // The near table is on the frame: its header's colour differs from the background's.
     EXPECT_NE(frame.pixelColor(500, diagram->nodes[0].top() + 5), frame.pixelColor(500, 20));
+}
+
+namespace {
+
+// Eight by five tables, each referencing the one to its right and the one below, so that edges
+// and nodes cross every tile border of the frames below.
+std::shared_ptr<ShownDiagram> tiledDiagram() {
+    std::vector<TableSchema> tables;
+    std::vector<ForeignKeyInfo> keys;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const std::string name = "t" + std::to_string(row) + "_" + std::to_string(column);
+            tables.push_back(tableAt(name, 150 + 330 * column, 120 + 260 * row));
+            for (const auto& [r, c] : {std::pair{row, column + 1}, std::pair{row + 1, column}})
+                if (r < 5 && c < 8)
+                    keys.push_back(
+                        {name + "->", name, "id", "t" + std::to_string(r) + "_" + std::to_string(c), "id"});
+        }
+    auto diagram = std::make_shared<ShownDiagram>(diagramOf(tables));
+    diagram->edges = routeEdges(keys, diagram->tables(), LayoutDirection::topToBottom, TableDetail::all, 8);
+    diagram->serial = 1;
+    return diagram;
+}
+
+FrameScene sceneOf(std::shared_ptr<ShownDiagram> diagram, double zoom, QPointF offset, double ratio = 1) {
+    FrameScene scene;
+    scene.canvas = QRect(0, 0, 1200, 800);
+    scene.pixels = scene.canvas.size() * ratio;
+    scene.style.devicePixelRatio = ratio;
+    scene.zoom = zoom;
+    scene.offset = offset;
+    scene.visible = QRectF(-offset / zoom, QSizeF(scene.canvas.size()) / zoom);
+    scene.diagram = diagram;
+    scene.diagramSerial = diagram->serial;
+    for (std::size_t index : tablesInView(*diagram, FrameTiles::reach(scene.visible, zoom)))
+        scene.nodes.push_back({index, 1, 0, {}});
+    return scene;
+}
+
+QImage paintedFrame(const FrameScene& scene, NodePictures& pictures, FrameTiles* tiles) {
+    QImage frame(scene.pixels, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(scene.style.devicePixelRatio);
+    QPainter painter(&frame);
+    paintFrame(painter, frame, scene, pictures, nullptr, tiles);
+    return frame;
+}
+
+// The largest difference of a colour channel between the two frames.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+        }
+    return largest;
+}
+
+} // namespace
+
+// Put together from tiles, a frame shows what it shows painted whole: the nodes up close, the
+// overview form with its names from afar, and the edges, at offsets of whole and part pixels. The
+// first frame paints its tiles as one picture; a pan then paints those it brings into view one by
+// one, and a frame already shown paints none.
+TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
+    const auto diagram = tiledDiagram();
+    struct Case {
+        const char* what;
+        double zoom;
+        QPointF offset;
+        double ratio;
+    } cases[] = {
+        {"up close", 1, {-137, -61}, 1},
+        {"up close, part pixels", 1.25, {-301.4, 23.7}, 1},
+        {"up close, 1.25 device pixels a point", 1, {-80.3, -40.6}, 1.25},
+        {"from afar, names over the overview form", 0.2, {40.5, 30.25}, 1},
+    };
+    for (const auto& c : cases) {
+        NodePictures pictures;
+        FrameTiles tiles;
+        // All tiles painted as one picture; a column of them painted one by one; none.
+        for (const QPointF pan : {QPointF(0, 0), QPointF(-256, 0), QPointF(-256, 0)}) {
+            const FrameScene scene = sceneOf(diagram, c.zoom, c.offset + pan, c.ratio);
+            ASSERT_TRUE(FrameTiles::serves(scene)) << c.what;
+            const QImage whole = paintedFrame(scene, pictures, nullptr);
+            EXPECT_LE(largestDifference(whole, paintedFrame(scene, pictures, &tiles)), 2)
+                << c.what << ", " << tiles.paintedTiles() << " tiles painted";
+            if (pan.x() == 0) {
+                EXPECT_EQ(tiles.paintedTiles(), tiles.shownTiles()) << c.what;
+            } else if (tiles.paintedTiles() > 0) {
+                EXPECT_LT(tiles.paintedTiles(), tiles.shownTiles() / 2) << c.what;
+            }
+        }
+        EXPECT_EQ(tiles.paintedTiles(), 0) << c.what;
+    }
+}
+
+// A pan by whole pixels paints only the tiles it brings into view, and a zoom shown before finds its
+// tiles again; a change in how a table looks paints only the tiles that show it, and a pan by part
+// of a pixel or another selected table every tile.
+TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
+    const auto diagram = tiledDiagram();
+    NodePictures pictures;
+    FrameTiles tiles;
+    const auto paint = [&](const FrameScene& scene) {
+        paintedFrame(scene, pictures, &tiles);
+        return tiles.paintedTiles();
+    };
+    // 1200 by 800 points from (100, 100) on: six columns and four rows of 256-point tiles.
+    EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 24);
+    EXPECT_EQ(tiles.shownTiles(), 24);
+    EXPECT_EQ(paint(sceneOf(diagram, 1, {-110, -103})), 0) << "a pan within the tiles shown";
+    EXPECT_EQ(paint(sceneOf(diagram, 1, {-100 - 256, -100})), 4) << "a pan by a tile: one column of four";
+    const auto paintsEveryTile = [&](const FrameScene& scene) { return paint(scene) == tiles.shownTiles(); };
+    EXPECT_TRUE(paintsEveryTile(sceneOf(diagram, 0.5, {0, 0}))) << "another zoom";
+    EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 0) << "back to the zoom before";
+    EXPECT_TRUE(paintsEveryTile(sceneOf(diagram, 1, {-100.5, -100}))) << "half a pixel";
+
+    FrameScene fading = sceneOf(diagram, 1, {-100, -100});
+    fading.nodes[0].opacity = 0.5; // t0_0, wholly within the first tile
+    EXPECT_EQ(paint(fading), 1);
+    FrameScene selected = sceneOf(diagram, 1, {-100, -100});
+    selected.selected = diagram->tables()[0];
+    EXPECT_TRUE(paintsEveryTile(selected));
+}
+
+// Only still frames come from tiles, and only where a tile is a whole number of device pixels.
+TEST(FrameTiles, ServesOnlyStillFramesOfWholePixels) {
+    const auto diagram = tiledDiagram();
+    const FrameScene still = sceneOf(diagram, 1, {0, 0});
+    EXPECT_TRUE(FrameTiles::serves(still));
+    struct Case {
+        const char* what;
+        std::function<void(FrameScene&)> change;
+        bool serves;
+    } cases[] = {
+        {"a table dragged", [](FrameScene& s) { s.dragging = "t0_0"; }, false},
+        {"a table lifted", [](FrameScene& s) { s.lifted = s.nodes[0]; }, false},
+        {"the view travelling", [](FrameScene& s) { s.travelling = true; }, false},
+        {"a table leaving",
+         [&](FrameScene& s) {
+             s.leaving.push_back({diagram->tables()[0], diagram->nodes[0]});
+         },
+         false},
+        {"1.25 device pixels a point", [](FrameScene& s) { s.style.devicePixelRatio = 1.25; }, true},
+        {"1.3 device pixels a point", [](FrameScene& s) { s.style.devicePixelRatio = 1.3; }, false},
+    };
+    for (const auto& c : cases) {
+        FrameScene scene = still;
+        c.change(scene);
+        EXPECT_EQ(FrameTiles::serves(scene), c.serves) << c.what;
+    }
 }

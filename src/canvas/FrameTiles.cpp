@@ -1,0 +1,315 @@
+#include "canvas/FrameTiles.h"
+
+#include "canvas/DiagramFrame.h"
+#include "drawing/TableNodePainter.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace ketterly::canvas {
+
+namespace {
+
+// FNV-1a over 64-bit words.
+class Digest {
+  public:
+    void mix(std::uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash_ ^= (value >> (8 * byte)) & 0xff;
+            hash_ *= 1099511628211ull;
+        }
+    }
+    void mix(double value) { mix(std::bit_cast<std::uint64_t>(value)); }
+    std::uint64_t value() const { return hash_; }
+
+  private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+// A tile's side in device pixels, or 0 when the ratio makes it no whole number of them.
+int tilePixels(double devicePixelRatio) {
+    const double pixels = FrameTiles::tilePoints * devicePixelRatio;
+    return devicePixelRatio > 0 && pixels == std::floor(pixels) ? static_cast<int>(pixels) : 0;
+}
+
+long long floorDivide(long long value, long long divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The tiles a frame shows: a grid fixed to the diagram as drawn at the frame's zoom, in device
+// pixels, which the frame puts down a whole number of pixels away; the tiles keep the fraction.
+struct TileGrid {
+    explicit TileGrid(const FrameScene& scene)
+        : ratio(scene.style.devicePixelRatio), side(canvas::tilePixels(ratio)), zoom(scene.zoom),
+          offset(scene.offset) {
+        const QPointF shift = offset * ratio;
+        whole = QPointF(std::floor(shift.x()), std::floor(shift.y()));
+        phase = shift - whole;
+        left = tileOf(-whole.x());
+        top = tileOf(-whole.y());
+        columns = tileOf(scene.pixels.width() - 1 - whole.x()) - left + 1;
+        rows = tileOf(scene.pixels.height() - 1 - whole.y()) - top + 1;
+    }
+
+    std::size_t count() const { return static_cast<std::size_t>(std::max(0LL, columns * rows)); }
+    std::size_t slot(long long column, long long row) const {
+        return static_cast<std::size_t>((row - top) * columns + (column - left));
+    }
+    std::size_t tilePixels() const { return static_cast<std::size_t>(side) * static_cast<std::size_t>(side); }
+    // A tile's corner in the frame, in device pixels, and the part of the diagram it shows.
+    QPointF corner(long long column, long long row) const {
+        return {static_cast<double>(column * side) + whole.x(), static_cast<double>(row * side) + whole.y()};
+    }
+    QRectF areaOf(long long column, long long row) const {
+        return {(corner(column, row) / ratio - offset) / zoom,
+                QSizeF(FrameTiles::tilePoints, FrameTiles::tilePoints) / zoom};
+    }
+    // The first and last tile (column, row) of the frame that an area of the diagram may meet.
+    std::pair<std::pair<long long, long long>, std::pair<long long, long long>>
+    tilesMeeting(const QRectF& area) const {
+        const QPointF from = (area.topLeft() * zoom + offset) * ratio - whole;
+        const QPointF to = (area.bottomRight() * zoom + offset) * ratio - whole;
+        const auto clamped = [](double pixel, long long first, long long count) {
+            return std::clamp(static_cast<long long>(std::floor(pixel)), first, first + count - 1);
+        };
+        return {{clamped(from.x() / side, left, columns), clamped(from.y() / side, top, rows)},
+                {clamped(to.x() / side, left, columns), clamped(to.y() / side, top, rows)}};
+    }
+    // The scene of `across` by `down` tiles from the tile at (column, row), without nodes.
+    FrameScene partOf(const FrameScene& scene, long long column, long long row, long long across,
+                      long long down) const {
+        FrameScene part;
+        part.canvas = QRect(0, 0, static_cast<int>(across) * FrameTiles::tilePoints,
+                            static_cast<int>(down) * FrameTiles::tilePoints);
+        part.pixels = QSize(static_cast<int>(across) * side, static_cast<int>(down) * side);
+        part.zoom = zoom;
+        part.offset =
+            (phase - QPointF(static_cast<double>(column * side), static_cast<double>(row * side))) / ratio;
+        part.visible = areaOf(column, row).united(areaOf(column + across - 1, row + down - 1));
+        part.style = scene.style;
+        part.selected = scene.selected;
+        part.diagram = scene.diagram;
+        part.diagramSerial = scene.diagramSerial;
+        part.pictureEpoch = scene.pictureEpoch;
+        part.overviewLabels = false;
+        return part;
+    }
+
+    double ratio;
+    int side;
+    double zoom;
+    QPointF offset, whole, phase;
+    long long left = 0, top = 0, columns = 0, rows = 0;
+
+  private:
+    long long tileOf(double pixel) const { return floorDivide(static_cast<long long>(pixel), side); }
+};
+
+// A digest of the nodes a tile shows and how they look.
+std::uint64_t digestOf(const FrameScene& scene, const std::vector<std::size_t>& nodes) {
+    Digest digest;
+    for (std::size_t n : nodes) {
+        const FrameScene::Node& node = scene.nodes[n];
+        digest.mix(static_cast<std::uint64_t>(node.index));
+        digest.mix(node.opacity);
+        digest.mix(node.selection);
+        for (const auto* marked :
+             {&node.marks.columns, &node.marks.addedColumns, &node.marks.changedColumns}) {
+            for (std::size_t column : *marked)
+                digest.mix(static_cast<std::uint64_t>(column));
+            digest.mix(~std::uint64_t{0});
+        }
+        digest.mix(static_cast<std::uint64_t>(node.marks.change));
+    }
+    return digest.value();
+}
+
+// Each part painted into a picture of its own, on this thread and, when the global pool has a
+// thread free, on one more. Painting runs on pool threads: Qt's raster engine then fills large
+// shapes itself rather than handing them to the pool and waiting.
+std::vector<QImage> paintSideBySide(const std::vector<FrameScene>& parts,
+                                    const FrameTiles::PaintPart& paintPart) {
+    std::vector<QImage> pictures(parts.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < parts.size();) {
+            QImage image(parts[i].pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(parts[i].style.devicePixelRatio);
+            {
+                QPainter painter(&image);
+                paintPart(painter, image, parts[i]);
+            }
+            pictures[i] = std::move(image);
+        }
+    };
+    QSemaphore done;
+    const bool helped = parts.size() > 1 && QThreadPool::globalInstance()->tryStart([&] {
+        work();
+        done.release();
+    });
+    work();
+    if (helped)
+        done.acquire();
+    return pictures;
+}
+
+} // namespace
+
+std::size_t FrameTiles::KeyHash::operator()(const Key& key) const {
+    Digest digest;
+    digest.mix(key.look.diagramSerial);
+    digest.mix(key.look.zoom);
+    digest.mix(key.look.phase.x());
+    digest.mix(key.look.phase.y());
+    digest.mix(static_cast<std::uint64_t>(key.column));
+    digest.mix(static_cast<std::uint64_t>(key.row));
+    digest.mix(key.nodes);
+    return static_cast<std::size_t>(digest.value());
+}
+
+QRectF FrameTiles::reach(const QRectF& visible, double zoom) {
+    const double tile = tilePoints / zoom;
+    return visible.adjusted(-tile, -tile, tile, tile);
+}
+
+bool FrameTiles::serves(const FrameScene& scene) {
+    return scene.diagram && !scene.dragging && !scene.lifted && scene.leaving.empty() && !scene.travelling &&
+           scene.zoom > 0 && tilePixels(scene.style.devicePixelRatio) > 0;
+}
+
+void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart) {
+    ++frame_;
+    shown_ = painted_ = 0;
+    const TileGrid grid(scene);
+    if (grid.columns <= 0 || grid.rows <= 0)
+        return;
+    const Look look{scene.diagramSerial,
+                    scene.zoom,
+                    grid.phase,
+                    grid.ratio,
+                    scene.style.detail,
+                    scene.style.appearance,
+                    scene.selected ? scene.selected->id : std::string(),
+                    scene.pictureEpoch};
+
+    // The nodes of the frame by tile, in drawing order; the tiles wanted, and where they are kept.
+    std::vector<std::vector<std::size_t>> nodesOf(grid.count());
+    const ShownDiagram& diagram = *scene.diagram;
+    const double margin = tableNodeShadowMargin();
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+        const QRectF reach = diagram.nodes[scene.nodes[n].index].adjusted(-margin, -margin, margin, margin);
+        const auto [from, to] = grid.tilesMeeting(reach);
+        for (long long row = from.second; row <= to.second; ++row)
+            for (long long column = from.first; column <= to.first; ++column)
+                if (grid.areaOf(column, row).intersects(reach))
+                    nodesOf[grid.slot(column, row)].push_back(n);
+    }
+    struct Wanted {
+        Key key;
+        std::list<Tile>::iterator kept;
+        bool found = false;
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(grid.count());
+    std::vector<std::size_t> missing; // in `wanted`
+    for (long long row = grid.top; row < grid.top + grid.rows; ++row)
+        for (long long column = grid.left; column < grid.left + grid.columns; ++column) {
+            Wanted tile{{look, column, row, digestOf(scene, nodesOf[grid.slot(column, row)])}, {}, false};
+            if (const auto found = index_.find(tile.key); found != index_.end()) {
+                tile.kept = found->second;
+                tile.found = true;
+                tiles_.splice(tiles_.begin(), tiles_, tile.kept);
+                tile.kept->frame = frame_;
+            } else {
+                missing.push_back(wanted.size());
+            }
+            wanted.push_back(std::move(tile));
+        }
+    shown_ = static_cast<int>(wanted.size());
+    painted_ = static_cast<int>(missing.size());
+    const auto keep = [&](Wanted& tile, QImage image) {
+        tiles_.push_front({tile.key, std::move(image), frame_});
+        tile.kept = tiles_.begin();
+        index_.emplace(tile.key, tile.kept);
+        pixels_ += grid.tilePixels();
+    };
+
+    // Painted tile by tile, a frame costs more than painted whole, as every tile strokes the edges
+    // that cross it: a frame missing most of its tiles (after a zoom) paints them all as two bands
+    // side by side, and cuts the tiles from them.
+    const auto paintBands = 2 * missing.size() * grid.tilePixels() >
+                            static_cast<std::size_t>(scene.pixels.width()) * scene.pixels.height();
+    std::vector<FrameScene> parts;
+    std::vector<long long> bandTops; // the first row of each band
+    if (paintBands) {
+        const long long split = grid.rows >= 2 ? grid.rows / 2 : grid.rows;
+        for (const auto& [first, count] :
+             {std::pair{grid.top, split}, std::pair{grid.top + split, grid.rows - split}})
+            if (count > 0) {
+                FrameScene band = grid.partOf(scene, grid.left, first, grid.columns, count);
+                for (const FrameScene::Node& node : scene.nodes)
+                    if (band.visible.intersects(
+                            diagram.nodes[node.index].adjusted(-margin, -margin, margin, margin)))
+                        band.nodes.push_back(node);
+                parts.push_back(std::move(band));
+                bandTops.push_back(first);
+            }
+    } else {
+        for (std::size_t m : missing) {
+            const Key& key = wanted[m].key;
+            FrameScene part = grid.partOf(scene, key.column, key.row, 1, 1);
+            for (std::size_t n : nodesOf[grid.slot(key.column, key.row)])
+                part.nodes.push_back(scene.nodes[n]);
+            parts.push_back(std::move(part));
+        }
+    }
+    std::vector<QImage> pictures = paintSideBySide(parts, paintPart);
+
+    if (paintBands) {
+        for (std::size_t b = 0; b < parts.size(); ++b) {
+            const long long firstRow = bandTops[b];
+            const long long rows = parts[b].pixels.height() / grid.side;
+            for (Wanted& tile : wanted)
+                if (!tile.found && tile.key.row >= firstRow && tile.key.row < firstRow + rows) {
+                    const QPoint at(static_cast<int>((tile.key.column - grid.left) * grid.side),
+                                    static_cast<int>((tile.key.row - firstRow) * grid.side));
+                    QImage image = pictures[b].copy(QRect(at, QSize(grid.side, grid.side)));
+                    image.setDevicePixelRatio(grid.ratio);
+                    keep(tile, std::move(image));
+                }
+            painter.drawImage(grid.corner(grid.left, firstRow) / grid.ratio, pictures[b]);
+        }
+    } else {
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            keep(wanted[missing[i]], std::move(pictures[i]));
+        for (const Wanted& tile : wanted)
+            painter.drawImage(grid.corner(tile.key.column, tile.key.row) / grid.ratio, tile.kept->image);
+    }
+    keepWithinBudget();
+}
+
+void FrameTiles::clear() {
+    tiles_.clear();
+    index_.clear();
+    pixels_ = 0;
+}
+
+// The tiles shown longest ago go first; the current frame's stay whatever they take.
+void FrameTiles::keepWithinBudget() {
+    while (pixels_ > budgetPixels && !tiles_.empty() && tiles_.back().frame != frame_) {
+        const Tile& oldest = tiles_.back();
+        pixels_ -=
+            static_cast<std::size_t>(oldest.image.width()) * static_cast<std::size_t>(oldest.image.height());
+        index_.erase(oldest.key);
+        tiles_.pop_back();
+    }
+}
+
+} // namespace ketterly::canvas

@@ -1,0 +1,93 @@
+#pragma once
+
+// A big diagram's frames put together from tiles: squares of the diagram as drawn at one zoom,
+// kept while what they show stays the same. Panning by whole pixels then paints only the tiles it
+// brings into view, and going back to a zoom shown before finds its tiles again, so that a frame
+// costs what comes into view rather than what the diagram holds. The names placed over the
+// overview form are laid out across the whole view and so are drawn over the tiles, frame by frame.
+
+#include "model/LayoutConfiguration.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+namespace ketterly::canvas {
+
+struct FrameScene;
+
+class FrameTiles {
+  public:
+    static constexpr int tilePoints = 256; // a tile's side, in points
+    // The tiles kept, in device pixels (four bytes each), counted over all zooms: a few frames' worth.
+    static constexpr std::size_t budgetPixels = std::size_t{12} << 20;
+
+    // Whether the scene may be put together from tiles: no table is dragged, lifted or leaving,
+    // the view is not travelling (whose pictures stand in at nearby scales), and a tile is a whole
+    // number of device pixels.
+    static bool serves(const FrameScene& scene);
+
+    // The diagram area whose nodes a frame from tiles lists (FrameScene::nodes) when `visible` is in
+    // view at `zoom`: every tile that meets the view is then painted with all of its nodes.
+    static QRectF reach(const QRectF& visible, double zoom);
+
+    // Paints `scene` (which it serves) but the names over the overview form on `painter`, which
+    // draws on the frame in points: each tile kept for the same look is put down as it is, every other
+    // one is painted by `paintPart` (on a painter of the tile, with the part of the scene the tile
+    // shows) and kept. A frame missing most of its tiles has them all painted as one picture by
+    // `paintPart` instead, and cut from it. `paintPart` paints a scene without those names.
+    using PaintPart = std::function<void(QPainter& painter, QImage& image, const FrameScene& part)>;
+    void paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart);
+
+    // Forgets every tile.
+    void clear();
+
+    // How many tiles the last frame showed, and how many of them it had to paint.
+    int shownTiles() const { return shown_; }
+    int paintedTiles() const { return painted_; }
+
+  private:
+    // Everything a tile's pixels depend on besides the nodes in it.
+    struct Look {
+        std::uint64_t diagramSerial = 0;
+        double zoom = 0;
+        QPointF phase; // the offset's fraction of a device pixel
+        double devicePixelRatio = 1;
+        TableDetail detail = TableDetail::all;
+        Appearance appearance = Appearance::light;
+        std::string selected;
+        std::uint64_t pictureEpoch = 0;
+        bool operator==(const Look&) const = default;
+    };
+    struct Key {
+        Look look;
+        long long column = 0, row = 0;
+        std::uint64_t nodes = 0; // a digest of the nodes the tile shows and how they look
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    struct Tile {
+        Key key;
+        QImage image;
+        std::uint64_t frame = 0; // the last frame that showed it
+    };
+
+    void keepWithinBudget();
+
+    std::list<Tile> tiles_; // the most recently shown first
+    std::unordered_map<Key, std::list<Tile>::iterator, KeyHash> index_;
+    std::size_t pixels_ = 0;
+    std::uint64_t frame_ = 0;
+    int shown_ = 0, painted_ = 0;
+};
+
+} // namespace ketterly::canvas
