@@ -242,25 +242,25 @@ void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPa
     };
 
     // Painted tile by tile, a frame costs more than painted whole, as every tile strokes the edges
-    // that cross it: a frame missing most of its tiles (after a zoom) paints them all as two bands
-    // side by side, and cuts the tiles from them.
+    // that cross it: a frame missing most of its tiles (after a zoom) paints them all as bands of
+    // rows, side by side, and cuts the tiles from them. More bands than threads even out their work.
     const auto paintBands = 2 * missing.size() * grid.tilePixels() >
                             static_cast<std::size_t>(scene.pixels.width()) * scene.pixels.height();
     std::vector<FrameScene> parts;
     std::vector<long long> bandTops; // the first row of each band
     if (paintBands) {
-        const long long split = grid.rows >= 2 ? grid.rows / 2 : grid.rows;
-        for (const auto& [first, count] :
-             {std::pair{grid.top, split}, std::pair{grid.top + split, grid.rows - split}})
-            if (count > 0) {
-                FrameScene band = grid.partOf(scene, grid.left, first, grid.columns, count);
-                for (const FrameScene::Node& node : scene.nodes)
-                    if (band.visible.intersects(
-                            diagram.nodes[node.index].adjusted(-margin, -margin, margin, margin)))
-                        band.nodes.push_back(node);
-                parts.push_back(std::move(band));
-                bandTops.push_back(first);
-            }
+        const long long bands = std::min<long long>(grid.rows, 4);
+        for (long long b = 0; b < bands; ++b) {
+            const long long first = grid.top + grid.rows * b / bands;
+            const long long count = grid.top + grid.rows * (b + 1) / bands - first;
+            FrameScene band = grid.partOf(scene, grid.left, first, grid.columns, count);
+            for (const FrameScene::Node& node : scene.nodes)
+                if (band.visible.intersects(
+                        diagram.nodes[node.index].adjusted(-margin, -margin, margin, margin)))
+                    band.nodes.push_back(node);
+            parts.push_back(std::move(band));
+            bandTops.push_back(first);
+        }
     } else {
         for (std::size_t m : missing) {
             const Key& key = wanted[m].key;
