@@ -1,5 +1,7 @@
 #include "schema/SqlScript.h"
 
+#include "sqlite/Connection.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -585,6 +587,7 @@ Expected<ScriptOutcome, ScriptError> runSqlScript(const std::vector<ScriptFile>&
         progress->done.store(0, std::memory_order_relaxed);
     }
 
+    sqlite::configureLibrary();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {

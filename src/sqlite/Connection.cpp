@@ -3,6 +3,7 @@
 #include "model/Utf8.h"
 
 #include <filesystem>
+#include <mutex>
 #include <sqlite3.h>
 #include <utility>
 
@@ -21,7 +22,19 @@ SqliteError errorOf(sqlite3* db, int code) {
 
 } // namespace
 
+void configureLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // SQLite counts the memory it takes under one mutex for the whole process, which
+        // connections working on several threads at once (a big schema is read on two) then queue
+        // on. Nothing here reads that count. Refused once the library is in use, which changes
+        // nothing else.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
 Result<Connection> Connection::open(const std::string& name, OpenMode mode, NameKind kind) {
+    configureLibrary();
     // A connection is only ever used by one thread at a time, so SQLite's own locking is not needed.
     int flags = SQLITE_OPEN_NOMUTEX | (kind == NameKind::uri ? SQLITE_OPEN_URI : 0);
     flags |= mode == OpenMode::readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

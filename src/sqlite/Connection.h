@@ -117,4 +117,7 @@ std::string immutableUri(const std::string& path);
 // immutable file, else read-only, else with SQLite's default access; nothing when every way fails.
 std::optional<Connection> openForReading(const std::string& path);
 
+// Sets SQLite up for this program, once, before its first connection: every open here calls it.
+void configureLibrary();
+
 } // namespace ketterly::sqlite

@@ -126,9 +126,10 @@ TEST(DiagramPrint, TilesAndFittedPagesReadBack) {
         for (std::size_t page = 1; page <= pages; ++page) {
             const QString text = test::toolOutput(
                 "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"});
-            if (c.layout == PrintLayout::tiled)
+            if (c.layout == PrintLayout::tiled) {
                 EXPECT_TRUE(text.contains(QString::fromStdString(tiling.tiles[page - 1].label)))
                     << "page " << page << ": " << text.toStdString();
+            }
             everything += text;
         }
         for (const TableSchema& table : schema.tables)

@@ -294,3 +294,43 @@ TEST_F(SchemaLoaderTest, TellsItsProgressAndStopsWhenCancelled) {
     EXPECT_EQ(stopped.error().description(), "The load of '" + path + "' was cancelled.");
     EXPECT_EQ(cancelled.status(), (LoadStatus{LoadPhase::readingTables, 0, 3}));
 }
+
+// A load reads a big schema on two connections, each taking the next table not yet read: it gives
+// the tables one connection reads, in the same order, and of several failing tables the first in
+// that order ends it.
+TEST_F(SchemaLoaderTest, ReadOnTwoConnectionsAsOnOne) {
+    std::string sql;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "t" + std::to_string(1000 + i);
+        sql += "CREATE TABLE " + name + "(id INTEGER PRIMARY KEY, name TEXT NOT NULL, c" + std::to_string(i) +
+               " REAL DEFAULT 1.5" +
+               (i > 0 ? ", up INTEGER REFERENCES t" + std::to_string(999 + i) + "(id)" : "") + ");";
+        if (i % 3 == 0)
+            sql += "CREATE UNIQUE INDEX " + name + "_name ON " + name + "(name, id);";
+    }
+    const std::string path = dir.file("many.db");
+    test::runSql(path, sql);
+    const SchemaLoader loader(path, LayoutConfiguration{});
+    auto connection = loader.openReadOnly();
+    ASSERT_TRUE(connection);
+    const auto alone = loader.loadTables(*connection);
+    const auto loaded = loader.loadSchema();
+    ASSERT_TRUE(alone && loaded);
+    ASSERT_EQ(loaded->tables.size(), 300u);
+    for (std::size_t i = 0; i < alone->size(); ++i) {
+        const TableSchema &one = (*alone)[i], &two = loaded->tables[i];
+        EXPECT_EQ(two.name, one.name);
+        EXPECT_EQ(two.columns, one.columns) << one.name;
+        EXPECT_EQ(two.foreignKeys, one.foreignKeys) << one.name;
+        EXPECT_EQ(two.indexes, one.indexes) << one.name;
+    }
+
+    test::runSql(path, "PRAGMA writable_schema = ON;"
+                       "INSERT INTO sqlite_master VALUES ('table', 't1350', 't1350', 0,"
+                       "  'CREATE VIRTUAL TABLE t1350 USING latermodule(a)');"
+                       "INSERT INTO sqlite_master VALUES ('table', 't0500', 't0500', 0,"
+                       "  'CREATE VIRTUAL TABLE t0500 USING earliermodule(a)');");
+    const auto failed = SchemaLoader(path, {}).loadSchema();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().description(), "SQLite error 1: no such module: earliermodule");
+}
