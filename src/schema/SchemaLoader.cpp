@@ -4,14 +4,10 @@
 #include "schema/SchemaPreparation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
-#include <system_error>
-#include <thread>
 
 namespace ketterly {
 
@@ -50,11 +46,9 @@ Expected<Connection, SchemaLoaderError> SchemaLoader::openReadOnly() const {
     return Unexpected{SchemaLoaderError::cannotOpenDatabase(filePath_)};
 }
 
-namespace {
-
-// The names of the user tables, in the list statement's order.
-Result<std::vector<std::string>> tableNames(const Connection& connection) {
-    auto statement = connection.prepare(SchemaLoader::tableListStatement);
+Result<std::vector<TableSchema>> SchemaLoader::loadTables(const Connection& connection,
+                                                          LoadProgress* progress) const {
+    auto statement = connection.prepare(tableListStatement);
     if (!statement)
         return Unexpected{statement.error()};
     std::vector<std::string> names;
@@ -68,57 +62,23 @@ Result<std::vector<std::string>> tableNames(const Connection& connection) {
         if (auto name = statement->rawText("name"))
             names.push_back(std::move(*name));
     }
-    return names;
-}
-
-} // namespace
-
-// The tables of a list read once each, by every connection that takes part, each taking the next
-// table not yet taken; the tables come out in the list's order whoever read them.
-struct SchemaLoader::SharedReading {
-    SharedReading(const std::vector<std::string>& names, LoadProgress* progress)
-        : names(names), read(names.size()), progress(progress) {}
-
-    void take(const SchemaLoader& loader, const Connection& connection) {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < names.size();) {
-            if (progress && progress->isCancelled())
-                return; // the caller drops what was read
-            if (!names[i].starts_with("sqlite_"))
-                read[i] = loader.loadTable(names[i], connection);
-            if (progress)
-                progress->done.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-
-    // The tables read, or the first error in the list's order.
-    Result<std::vector<TableSchema>> tables() {
-        std::vector<TableSchema> tables;
-        tables.reserve(read.size());
-        for (auto& table : read)
-            if (table) {
-                if (!*table)
-                    return Unexpected{table->error()};
-                tables.push_back(std::move(*table).value());
-            }
-        return tables;
-    }
-
-    const std::vector<std::string>& names;
-    std::vector<std::optional<Result<TableSchema>>> read; // by index in `names`
-    std::atomic<std::size_t> next = 0;
-    LoadProgress* progress;
-};
-
-Result<std::vector<TableSchema>> SchemaLoader::loadTables(const Connection& connection,
-                                                          LoadProgress* progress) const {
-    auto names = tableNames(connection);
-    if (!names)
-        return Unexpected{names.error()};
-    SharedReading reading(*names, progress);
+    std::vector<TableSchema> tables;
+    tables.reserve(names.size());
     if (progress)
-        progress->begin(LoadPhase::readingTables, names->size());
-    reading.take(*this, connection);
-    return reading.tables();
+        progress->begin(LoadPhase::readingTables, names.size());
+    for (const auto& name : names) {
+        if (progress && progress->isCancelled())
+            break; // the caller drops what was read
+        if (!name.starts_with("sqlite_")) {
+            auto table = loadTable(name, connection);
+            if (!table)
+                return Unexpected{table.error()};
+            tables.push_back(std::move(table).value());
+        }
+        if (progress)
+            progress->done.fetch_add(1, std::memory_order_relaxed);
+    }
+    return tables;
 }
 
 namespace {
@@ -286,67 +246,11 @@ Result<TableSchema> SchemaLoader::loadTable(const std::string& name, const Conne
     return table;
 }
 
-// SQLite parses the whole schema for a connection before its first statement runs, which takes
-// seconds at tens of thousands of tables, and each table is then read with statements of its own.
-// On two cores or more, a second connection, opened on a thread of its own from the start, parses
-// the schema while the first does and then reads tables beside it. The file is the load's private
-// working copy, which nothing changes meanwhile.
-Result<std::vector<TableSchema>> SchemaLoader::loadTablesTwice(const Connection& connection,
-                                                               LoadProgress* progress) const {
-    // The second connection's thread; whatever happens here, it is told what to read (nothing, on
-    // an error) and joined.
-    struct Second {
-        std::promise<SharedReading*> start;
-        std::thread thread;
-        bool told = false;
-        void tell(SharedReading* reading) {
-            start.set_value(reading);
-            told = true;
-        }
-        ~Second() {
-            if (!told)
-                start.set_value(nullptr);
-            if (thread.joinable())
-                thread.join();
-        }
-    } second;
-    if (std::thread::hardware_concurrency() >= 2) {
-        try {
-            second.thread = std::thread([this, start = second.start.get_future()]() mutable {
-                auto helper = sqlite::openForReading(filePath_); // which parses the schema
-                SharedReading* reading = start.get();
-                if (helper && reading)
-                    reading->take(*this, *helper);
-            });
-        } catch (const std::system_error&) {
-            // the first connection reads alone
-        }
-    }
-    auto names = tableNames(connection);
-    if (!names)
-        return Unexpected{names.error()};
-    SharedReading reading(*names, progress);
-    if (progress)
-        progress->begin(LoadPhase::readingTables, names->size());
-    second.tell(&reading);
-    try {
-        reading.take(*this, connection);
-    } catch (...) {
-        reading.next.store(names->size()); // the second connection takes no further table
-        if (second.thread.joinable())
-            second.thread.join(); // and is done with `reading` before it goes
-        throw;
-    }
-    if (second.thread.joinable())
-        second.thread.join();
-    return reading.tables();
-}
-
 Expected<DatabaseSchema, LoadError> SchemaLoader::loadSchema(LoadProgress* progress) const {
     auto connection = openReadOnly();
     if (!connection)
         return Unexpected{LoadError{connection.error()}};
-    auto tables = loadTablesTwice(*connection, progress);
+    auto tables = loadTables(*connection, progress);
     if (!tables)
         return Unexpected{LoadError{tables.error()}};
     if (progress && progress->isCancelled())

@@ -57,11 +57,6 @@ class SchemaLoader {
     static const char* const tableListStatement;
 
   private:
-    struct SharedReading;
-    // loadTables with a second connection to the file beside `connection`.
-    sqlite::Result<std::vector<TableSchema>> loadTablesTwice(const sqlite::Connection& connection,
-                                                             LoadProgress* progress) const;
-
     std::string filePath_;
     LayoutConfiguration configuration_;
     std::optional<std::uint64_t> seed_;
