@@ -61,6 +61,7 @@ struct FrameScene {
     std::uint64_t diagramSerial = 0;
     std::optional<std::string> dragging;
     bool travelling = false; // the view moves: node pictures at nearby scales serve
+    bool animating = false;  // tables fade or glide: each frame differs from the last throughout
     // A node in view: its table's index in the diagram, how much of it shows, how far it shows as
     // selected, and the columns marked in it.
     struct Node {

@@ -451,6 +451,7 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
     scene->diagramSerial = shown_->serial;
     scene->dragging = draggingTableId_;
     scene->travelling = viewport_.isMoving();
+    scene->animating = presence_.isRunning() || selectionFade_.isRunning() || motion_.isGliding();
     scene->pictureEpoch = pictures_->epoch();
     const std::optional<std::string> selectedId =
         scene->selected ? std::optional<std::string>(scene->selected->id) : std::nullopt;
@@ -475,8 +476,7 @@ std::shared_ptr<const canvas::FrameScene> ERDCanvasView::sceneNow() const {
             selectionFade_.amount(table.id, selectedId), std::move(marks)};
     };
     // A big diagram's frame is put together from tiles, which show the nodes around the view too.
-    const bool tiled = scene->work() >= paintAheadWork && !liftedId_ && presence_.leaving().empty() &&
-                       canvas::FrameTiles::serves(*scene);
+    const bool tiled = scene->work() >= paintAheadWork && !liftedId_ && canvas::FrameTiles::serves(*scene);
     for (std::size_t index : canvas::tablesInView(
              diagram, tiled ? canvas::FrameTiles::reach(scene->visible, scene->zoom) : scene->visible))
         if (!liftedId_ || *liftedId_ != diagram.tables()[index].id)

@@ -181,10 +181,11 @@ QRectF FrameTiles::reach(const QRectF& visible, double zoom) {
 
 bool FrameTiles::serves(const FrameScene& scene) {
     return scene.diagram && !scene.dragging && !scene.lifted && scene.leaving.empty() && !scene.travelling &&
-           scene.zoom > 0 && tilePixels(scene.style.devicePixelRatio) > 0;
+           !scene.animating && scene.zoom > 0 && tilePixels(scene.style.devicePixelRatio) > 0;
 }
 
-void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart) {
+void FrameTiles::paint(QPainter& painter, QImage& frame, const FrameScene& scene,
+                       const PaintPart& paintPart) {
     ++frame_;
     shown_ = painted_ = 0;
     const TileGrid grid(scene);
@@ -232,6 +233,17 @@ void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPa
             }
             wanted.push_back(std::move(tile));
         }
+    // The first frame of a look with no tile kept is painted whole, as a frame without tiles: a
+    // view that changes from frame to frame (a zoom, a focus) keeps none. Its next frame, a view
+    // that stays, paints its tiles.
+    const bool firstOfItsLook = missing.size() == wanted.size() && !(look == lastLook_);
+    lastLook_ = look;
+    if (firstOfItsLook) {
+        FrameScene whole = scene;
+        whole.overviewLabels = false;
+        paintPart(painter, frame, whole);
+        return;
+    }
     shown_ = static_cast<int>(wanted.size());
     painted_ = static_cast<int>(missing.size());
     const auto keep = [&](Wanted& tile, QImage image) {

@@ -30,26 +30,29 @@ class FrameTiles {
     static constexpr std::size_t budgetPixels = std::size_t{12} << 20;
 
     // Whether the scene may be put together from tiles: no table is dragged, lifted or leaving,
-    // the view is not travelling (whose pictures stand in at nearby scales), and a tile is a whole
-    // number of device pixels.
+    // nothing fades or glides (every frame of that would paint every tile), the view is not
+    // travelling (whose pictures stand in at nearby scales), and a tile is a whole number of
+    // device pixels.
     static bool serves(const FrameScene& scene);
 
     // The diagram area whose nodes a frame from tiles lists (FrameScene::nodes) when `visible` is in
     // view at `zoom`: every tile that meets the view is then painted with all of its nodes.
     static QRectF reach(const QRectF& visible, double zoom);
 
-    // Paints `scene` (which it serves) but the names over the overview form on `painter`, which
-    // draws on the frame in points: each tile kept for the same look is put down as it is, every other
+    // Paints `scene` (which it serves) but the names over the overview form into `frame`, on which
+    // `painter` draws in points: each tile kept for the same look is put down as it is, every other
     // one is painted by `paintPart` (on a painter of the tile, with the part of the scene the tile
-    // shows) and kept. A frame missing most of its tiles has them all painted as one picture by
-    // `paintPart` instead, and cut from it. `paintPart` paints a scene without those names.
+    // shows) and kept. A frame missing most of its tiles has them painted as bands by `paintPart`
+    // instead, and cut from them; the first frame of a look with none kept is painted whole by
+    // `paintPart`, keeping none. `paintPart` paints a scene without those names.
     using PaintPart = std::function<void(QPainter& painter, QImage& image, const FrameScene& part)>;
-    void paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart);
+    void paint(QPainter& painter, QImage& frame, const FrameScene& scene, const PaintPart& paintPart);
 
     // Forgets every tile.
     void clear();
 
-    // How many tiles the last frame showed, and how many of them it had to paint.
+    // How many tiles the last frame showed (none when painted whole), and how many of them it had to
+    // paint.
     int shownTiles() const { return shown_; }
     int paintedTiles() const { return painted_; }
 
@@ -87,6 +90,7 @@ class FrameTiles {
     std::unordered_map<Key, std::list<Tile>::iterator, KeyHash> index_;
     std::size_t pixels_ = 0;
     std::uint64_t frame_ = 0;
+    Look lastLook_; // of the last frame
     int shown_ = 0, painted_ = 0;
 };
 

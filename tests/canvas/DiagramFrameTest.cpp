@@ -143,9 +143,8 @@ int largestDifference(const QImage& a, const QImage& b) {
 } // namespace
 
 // Put together from tiles, a frame shows what it shows painted whole: the nodes up close, the
-// overview form with its names from afar, and the edges, at offsets of whole and part pixels. The
-// first frame paints its tiles as one picture; a pan then paints those it brings into view one by
-// one, and a frame already shown paints none.
+// overview form with its names from afar, and the edges, at offsets of whole and part pixels, whether
+// its tiles are painted as bands, one by one or not at all.
 TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
     const auto diagram = tiledDiagram();
     struct Case {
@@ -162,26 +161,23 @@ TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
     for (const auto& c : cases) {
         NodePictures pictures;
         FrameTiles tiles;
-        // All tiles painted as one picture; a column of them painted one by one; none.
-        for (const QPointF pan : {QPointF(0, 0), QPointF(-256, 0), QPointF(-256, 0)}) {
+        // Painted whole; the same view again, its tiles painted as bands; a pan by a tile, a column
+        // of them painted one by one; the same again, none painted.
+        for (const QPointF pan : {QPointF(0, 0), QPointF(0, 0), QPointF(-256, 0), QPointF(-256, 0)}) {
             const FrameScene scene = sceneOf(diagram, c.zoom, c.offset + pan, c.ratio);
             ASSERT_TRUE(FrameTiles::serves(scene)) << c.what;
             const QImage whole = paintedFrame(scene, pictures, nullptr);
             EXPECT_LE(largestDifference(whole, paintedFrame(scene, pictures, &tiles)), 2)
-                << c.what << ", " << tiles.paintedTiles() << " tiles painted";
-            if (pan.x() == 0) {
-                EXPECT_EQ(tiles.paintedTiles(), tiles.shownTiles()) << c.what;
-            } else if (tiles.paintedTiles() > 0) {
-                EXPECT_LT(tiles.paintedTiles(), tiles.shownTiles() / 2) << c.what;
-            }
+                << c.what << ", " << tiles.paintedTiles() << " of " << tiles.shownTiles() << " tiles painted";
         }
         EXPECT_EQ(tiles.paintedTiles(), 0) << c.what;
     }
 }
 
-// A pan by whole pixels paints only the tiles it brings into view, and a zoom shown before finds its
-// tiles again; a change in how a table looks paints only the tiles that show it, and a pan by part
-// of a pixel or another selected table every tile.
+// A view that stays paints its tiles once; a pan by whole pixels then paints only the tiles it
+// brings into view, and a zoom shown before finds its tiles again. A change in how a table looks
+// paints only the tiles that show it; a pan by part of a pixel or another selected table is
+// painted whole, and then every tile.
 TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
     const auto diagram = tiledDiagram();
     NodePictures pictures;
@@ -190,22 +186,28 @@ TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
         paintedFrame(scene, pictures, &tiles);
         return tiles.paintedTiles();
     };
-    // 1200 by 800 points from (100, 100) on: six columns and four rows of 256-point tiles.
+    const auto paintsWhole = [&](const FrameScene& scene) {
+        return paint(scene) == 0 && tiles.shownTiles() == 0;
+    };
+    // 1200 by 800 points from (100, 100) on: six columns and four rows of 256-point tiles, painted
+    // once the view stays.
+    EXPECT_TRUE(paintsWhole(sceneOf(diagram, 1, {-100, -100})));
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 24);
     EXPECT_EQ(tiles.shownTiles(), 24);
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-110, -103})), 0) << "a pan within the tiles shown";
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100 - 256, -100})), 4) << "a pan by a tile: one column of four";
-    const auto paintsEveryTile = [&](const FrameScene& scene) { return paint(scene) == tiles.shownTiles(); };
-    EXPECT_TRUE(paintsEveryTile(sceneOf(diagram, 0.5, {0, 0}))) << "another zoom";
+    EXPECT_TRUE(paintsWhole(sceneOf(diagram, 0.5, {0, 0}))) << "another zoom";
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 0) << "back to the zoom before";
-    EXPECT_TRUE(paintsEveryTile(sceneOf(diagram, 1, {-100.5, -100}))) << "half a pixel";
+    EXPECT_EQ(tiles.shownTiles(), 24);
+    EXPECT_TRUE(paintsWhole(sceneOf(diagram, 1, {-100.5, -100}))) << "half a pixel";
 
     FrameScene fading = sceneOf(diagram, 1, {-100, -100});
     fading.nodes[0].opacity = 0.5; // t0_0, wholly within the first tile
     EXPECT_EQ(paint(fading), 1);
     FrameScene selected = sceneOf(diagram, 1, {-100, -100});
     selected.selected = diagram->tables()[0];
-    EXPECT_TRUE(paintsEveryTile(selected));
+    EXPECT_TRUE(paintsWhole(selected));
+    EXPECT_EQ(paint(selected), 24);
 }
 
 // Only still frames come from tiles, and only where a tile is a whole number of device pixels.
@@ -221,6 +223,7 @@ TEST(FrameTiles, ServesOnlyStillFramesOfWholePixels) {
         {"a table dragged", [](FrameScene& s) { s.dragging = "t0_0"; }, false},
         {"a table lifted", [](FrameScene& s) { s.lifted = s.nodes[0]; }, false},
         {"the view travelling", [](FrameScene& s) { s.travelling = true; }, false},
+        {"tables fading or gliding", [](FrameScene& s) { s.animating = true; }, false},
         {"a table leaving",
          [&](FrameScene& s) {
              s.leaving.push_back({diagram->tables()[0], diagram->nodes[0]});
