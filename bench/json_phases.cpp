@@ -8,7 +8,8 @@
 // with steady_clock (one run). Also prints the shape of the layering: layers, nodes with dummies,
 // segments, the widest layer, and the nodes with several ends on a side (the local moves' slow case).
 // The layout is the one `prepareTables` makes with a fresh LayoutRandom(SEED) (default 7), as
-// `ketterly --json --seed SEED`.
+// `ketterly --json --seed SEED`. Last, the ordering runs again and is asked to stop halfway through
+// its time, as a cancelled open asks it: the time it then still takes is what a cancel waits for.
 
 #include "cli/JsonWriter.h"
 #include "layout/CrossingCount.h"
@@ -24,11 +25,13 @@
 #include "sqlite/Connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ketterly;
@@ -147,7 +150,8 @@ int main(int argc, char** argv) {
     start = Clock::now();
     LayoutRandom random(seed);
     const auto ordered = orderLayers(assigned, tables, nameIndex, random);
-    std::printf("order layers\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", since(start), cpu(), peakMegabytes());
+    const double orderingMs = since(start);
+    std::printf("order layers\t%.1f ms\t(CPU %.1f ms, peak %ld MB)\n", orderingMs, cpu(), peakMegabytes());
 
     start = Clock::now();
     auto centres = assignCoordinates(ordered, tables, configuration.direction, configuration.tableDetail,
@@ -170,5 +174,21 @@ int main(int argc, char** argv) {
                       configuration.tableDetail);
     std::printf("write json\t%.1f ms\t(CPU %.1f ms, peak %ld MB, %zu bytes)\n", since(start), cpu(),
                 peakMegabytes(), text.size());
+
+    std::atomic<bool> stop = false;
+    OrderingSearch search;
+    search.stopRequested = [&] { return stop.load(std::memory_order_relaxed); };
+    Clock::time_point askedAt;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(orderingMs / 2));
+        askedAt = Clock::now();
+        stop = true;
+    });
+    LayoutRandom again(seed);
+    orderLayers(assigned, schema.tables, nameIndex, again, search); // the tables, as moved there
+    const auto ended = Clock::now();
+    canceller.join();
+    std::printf("ordering asked to stop halfway\tended %.1f ms later\n",
+                std::chrono::duration<double, std::milli>(ended - askedAt).count());
     return 0;
 }

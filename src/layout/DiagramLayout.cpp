@@ -178,11 +178,13 @@ void normalizePositions(std::vector<Point>& centres) {
 
 std::vector<TableSchema> layoutTables(std::vector<TableSchema> tables, LayoutDirection direction,
                                       TableDetail detail, double layerSeparation, double nodeSeparation,
-                                      LayoutRandom& random) {
+                                      LayoutRandom& random, const std::function<bool()>& stopRequested) {
     if (tables.empty())
         return tables;
     const auto nameIndex = buildNameIndex(tables);
-    const auto layers = orderLayers(assignLayers(tables, nameIndex), tables, nameIndex, random);
+    OrderingSearch search;
+    search.stopRequested = stopRequested;
+    const auto layers = orderLayers(assignLayers(tables, nameIndex), tables, nameIndex, random, search);
     auto centres = assignCoordinates(layers, tables, direction, detail, layerSeparation, nodeSeparation);
     resolveOverlaps(centres, tables, direction, detail);
     normalizePositions(centres);

@@ -4,6 +4,7 @@
 #include "model/DatabaseSchema.h"
 #include "model/LayoutConfiguration.h"
 
+#include <functional>
 #include <vector>
 
 namespace ketterly {
@@ -23,9 +24,10 @@ Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail);
 // Places every table: layers along the foreign keys, crossing reduction within layers, fixed
 // separations, overlaps pushed apart, the top-left-most centre at (100, 100); nodes are sized as
 // `detail` shows them. Returns the tables in input order with only their positions changed.
+// `stopRequested` (see OrderingSearch) may cut the ordering short, for a layout to be thrown away.
 std::vector<TableSchema> layoutTables(std::vector<TableSchema> tables, LayoutDirection direction,
                                       TableDetail detail, double layerSeparation, double nodeSeparation,
-                                      LayoutRandom& random);
+                                      LayoutRandom& random, const std::function<bool()>& stopRequested = {});
 
 // The steps after the ordering, each over centres indexed like `tables`.
 std::vector<Point> assignCoordinates(const std::vector<std::vector<int>>& layers,

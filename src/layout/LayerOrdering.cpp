@@ -111,15 +111,18 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     ordering::OrderingState state(current);
     ordering::OrderingSweeps sweeps(state);
     ordering::LocalMoves moves(state, search);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    const auto stopped = [&] { return search.stopRequested && search.stopRequested(); };
+    for (int attempt = 0; attempt < attempts && !stopped(); ++attempt) {
         if (attempt > 0)
             for (auto& layer : current.layers)
                 random.shuffle(layer);
         state.startAttempt();
         sweeps.startAttempt();
         moves.startAttempt();
-        for (int iteration = 0; iteration < sweepIterations; ++iteration)
+        for (int iteration = 0; iteration < sweepIterations && !stopped(); ++iteration)
             sweeps.sweep(iteration % 2 == 1);
+        if (stopped())
+            break; // the best orders found stand: a stopped ordering is thrown away
         const long long count = moves.run();
         if (count < bestCount) {
             bestCount = count;

@@ -7,6 +7,7 @@
 #include "layout/LayoutRandom.h"
 #include "model/DatabaseSchema.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,12 +23,16 @@ Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::v
 // may take per side (superblocks grow to keep within it); and whether their passes run one after
 // another (1) or each on its own thread a few layers behind the one before (2; 0: 2 on a machine
 // with two cores or more). The orders never depend on these; the defaults suit layers of thousands.
+//
+// `stopRequested`, when given, is asked between the steps (a sweep, a layer of the local moves): once
+// it answers true, the ordering ends with the orders it has, which the one who asked throws away.
 struct OrderingSearch {
     int blockSize = 16;
     int blocksPerSuperblock = 4;  // at least
     int superblocksPerLayer = 16; // about, for wide layers
     long long maximumPrefixCounts = 1 << 20;
     int passThreads = 0;
+    std::function<bool()> stopRequested;
 };
 
 // The layers reordered (tables only, empty layers dropped). Fewer than two layers are returned

@@ -80,7 +80,8 @@ inline void crossingsOf(const int* mine, std::size_t count, const int* theirs, s
 } // namespace
 
 LocalMoves::LocalMoves(OrderingState& state, const OrderingSearch& search)
-    : state_(state), threads_(search.passThreads), within_(state.layering) {
+    : state_(state), threads_(search.passThreads), stopRequested_(search.stopRequested),
+      within_(state.layering) {
     if (threads_ <= 0)
         threads_ = std::thread::hardware_concurrency() >= 2 ? passes : 1;
     threads_ = std::min(threads_, passes);
@@ -173,8 +174,10 @@ bool LocalMoves::runPass(int p, LayerMoves& moves, long long& base, bool togethe
         }
         // A layer where no node moved, seen again with it and its neighbours unchanged, would be
         // tried node by node with exactly the same outcome.
+        // Once a stop is asked for, the layers left are passed over, still marked done for the
+        // pass behind.
         const LayerVersions::Around seen = state_.versions.around(k);
-        if (state_.layering.layers[at(k)].size() >= 2 && settledAt_[at(k)] != seen) {
+        if (state_.layering.layers[at(k)].size() >= 2 && settledAt_[at(k)] != seen && !stopRequested()) {
             if (moves.movesInLayer(k, base))
                 moved = true;
             else

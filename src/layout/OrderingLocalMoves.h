@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,9 +107,11 @@ class LocalMoves {
     bool runPass(int p, LayerMoves& moves, long long& base, bool together = true);
     long long runPassesTogether();             // returns the change of the count
     long long runPassesInTurn(long long base); // returns the count
+    bool stopRequested() const { return stopRequested_ && stopRequested_(); }
 
     OrderingState& state_;
     int threads_;
+    std::function<bool()> stopRequested_;
     WithinLayerSegments within_;
     std::vector<std::unique_ptr<LayerMoves>> moves_; // one per thread
     std::vector<LayerVersions::Around> settledAt_;   // per layer: the versions around it when no node moved

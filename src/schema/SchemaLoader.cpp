@@ -253,12 +253,15 @@ Expected<DatabaseSchema, LoadError> SchemaLoader::loadSchema(LoadProgress* progr
     auto tables = loadTables(*connection, progress);
     if (!tables)
         return Unexpected{LoadError{tables.error()}};
-    if (progress && progress->isCancelled())
+    const auto cancelled = [progress] { return progress && progress->isCancelled(); };
+    if (cancelled())
         return Unexpected{LoadError{SchemaLoaderError::cancelled(filePath_)}};
     if (progress)
         progress->begin(LoadPhase::layingOut);
     LayoutRandom random = seed_ ? LayoutRandom(*seed_) : LayoutRandom::fromEntropy();
-    auto prepared = prepareTables(std::move(tables).value(), configuration_, random);
+    auto prepared = prepareTables(std::move(tables).value(), configuration_, random, cancelled);
+    if (cancelled()) // the layout may have been cut short
+        return Unexpected{LoadError{SchemaLoaderError::cancelled(filePath_)}};
     return makeSchema(std::move(prepared), std::filesystem::path(filePath_).filename().string());
 }
 

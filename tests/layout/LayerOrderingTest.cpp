@@ -7,6 +7,7 @@
 #include "support/TestSchema.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <random>
 #include <span>
@@ -135,7 +136,7 @@ int compareWithTheLiteralProcedure(const std::vector<TableSchema>& tables,
 // schemas walk blocks, superblocks and growing superblocks as large layers do, with the passes of
 // the local moves one after another and side by side.
 TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
-    const OrderingSearch searches[] = {{}, {2, 3, 2, 1 << 20, 1}, {1, 2, 8, 16, 2}};
+    const OrderingSearch searches[] = {{}, {2, 3, 2, 1 << 20, 1, {}}, {1, 2, 8, 16, 2, {}}};
     std::mt19937 rng(7);
     int compared = 0;
     for (int round = 0; round < 100 && !HasFailure(); ++round) {
@@ -151,11 +152,56 @@ TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
 // The same where most nodes have several ends on a side, with superblocks small enough that such
 // nodes are moved, and moved past, by the superblock search.
 TEST(OrderLayers, MatchesTheLiteralProcedureWhereNodesHaveSeveralEnds) {
-    const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20, 2}, {1, 2, 16, 64, 1}};
+    const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20, 2, {}}, {1, 2, 16, 64, 1, {}}};
     std::mt19937 rng(11);
     int compared = 0;
     for (int round = 0; round < 30 && !HasFailure(); ++round)
         compared += compareWithTheLiteralProcedure(severalEndsSchema(rng, 16 + static_cast<int>(rng() % 24)),
                                                    {3u, 2024u}, searches, round);
     EXPECT_EQ(compared, 180);
+}
+
+// Asked to stop, the ordering ends at whatever step it is, with the passes of the local moves one
+// after another or side by side (none waits forever for a pass that stopped), and returns every
+// table once, in its layer; asked before the first step, it leaves the orders as they came. A stop
+// never asked for changes nothing.
+TEST(OrderLayers, EndsWhenAskedToStop) {
+    std::mt19937 rng(5);
+    const auto tables = severalEndsSchema(rng, 40);
+    const auto index = buildNameIndex(tables);
+    const auto layers = assignLayers(tables, index);
+    const auto nonEmpty = [](std::vector<std::vector<int>> orders) {
+        std::erase_if(orders, [](const auto& layer) { return layer.empty(); });
+        return orders;
+    };
+    const auto sorted = [&](std::vector<std::vector<int>> orders) {
+        orders = nonEmpty(std::move(orders));
+        for (auto& layer : orders)
+            std::sort(layer.begin(), layer.end());
+        return orders;
+    };
+    LayoutRandom plain(3);
+    const auto unstopped = orderLayers(layers, tables, index, plain);
+    ASSERT_NE(unstopped, layers) << "the ordering must have something to do";
+
+    for (int threads : {1, 2}) {
+        std::atomic<int> asked = 0;
+        OrderingSearch search;
+        search.passThreads = threads;
+        search.stopRequested = [&] { return ++asked < 0; };
+        LayoutRandom counted(3);
+        EXPECT_EQ(orderLayers(layers, tables, index, counted, search), unstopped) << threads << " threads";
+        const int steps = asked.load();
+        ASSERT_GT(steps, 30);
+        for (int cut : {0, 1, steps / 3, steps / 2, steps - 5, steps - 1}) {
+            asked = 0;
+            search.stopRequested = [&] { return asked++ >= cut; };
+            LayoutRandom random(3);
+            const auto stopped = orderLayers(layers, tables, index, random, search);
+            EXPECT_EQ(sorted(stopped), sorted(layers)) << threads << " threads, cut at " << cut;
+            if (cut == 0) {
+                EXPECT_EQ(stopped, nonEmpty(layers)) << threads << " threads";
+            }
+        }
+    }
 }
