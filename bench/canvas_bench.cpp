@@ -71,9 +71,10 @@ struct Fixture {
 Fixture* fixture = nullptr;
 
 // How each iteration of a repaint pans: back and forth by a point (a big diagram's frame is then put
-// together from the tiles kept); by a fraction of a point not panned by before, so that every tile
-// is painted (the frame after a zoom costs as much); or on by 40 points in one direction, the steps
-// of a pan by hand, which bring a column of tiles not shown before into view every few steps.
+// together from the tiles kept); by a fraction of a point not panned by before, a look no tile is
+// kept for, so that the frame is painted whole (as the frame after a zoom is); or on by 40 points in
+// one direction, the steps of a pan by hand, which bring a column of tiles not shown before into
+// view every few steps.
 enum class Pan { point, fraction, across };
 
 void repaintBenchmark(benchmark::State& state, bool fitted, Pan pan) {

@@ -235,10 +235,9 @@ std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF&
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
                 StillLayer* still, FrameTiles* tiles) {
     if (tiles && FrameTiles::serves(scene)) {
-        tiles->paint(painter, frame, scene,
-                     [&](QPainter& partPainter, QImage& image, const FrameScene& part) {
-                         paintFrame(partPainter, image, part, pictures, nullptr);
-                     });
+        tiles->paint(painter, scene, [&](QPainter& partPainter, QImage& image, const FrameScene& part) {
+            paintFrame(partPainter, image, part, pictures, nullptr);
+        });
         if (const double overview = overviewAmount(scene.zoom * scene.style.devicePixelRatio);
             overview > 0 && scene.overviewLabels) {
             painter.save();

@@ -43,6 +43,29 @@ long long floorDivide(long long value, long long divisor) {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
+// A part of `scene` with what every part shares; its rectangle, pixels, offset, area and nodes are
+// its own.
+FrameScene partScene(const FrameScene& scene) {
+    FrameScene part;
+    part.zoom = scene.zoom;
+    part.style = scene.style;
+    part.selected = scene.selected;
+    part.diagram = scene.diagram;
+    part.diagramSerial = scene.diagramSerial;
+    part.pictureEpoch = scene.pictureEpoch;
+    part.overviewLabels = false;
+    return part;
+}
+
+// Gives `part` the nodes of `scene` that meet its area, shadows included.
+void takeNodesMeeting(const FrameScene& scene, FrameScene& part) {
+    const double margin = tableNodeShadowMargin();
+    for (const FrameScene::Node& node : scene.nodes)
+        if (part.visible.intersects(
+                scene.diagram->nodes[node.index].adjusted(-margin, -margin, margin, margin)))
+            part.nodes.push_back(node);
+}
+
 // The tiles a frame shows: a grid fixed to the diagram as drawn at the frame's zoom, in device
 // pixels, which the frame puts down a whole number of pixels away; the tiles keep the fraction.
 struct TileGrid {
@@ -85,20 +108,13 @@ struct TileGrid {
     // The scene of `across` by `down` tiles from the tile at (column, row), without nodes.
     FrameScene partOf(const FrameScene& scene, long long column, long long row, long long across,
                       long long down) const {
-        FrameScene part;
+        FrameScene part = partScene(scene);
         part.canvas = QRect(0, 0, static_cast<int>(across) * FrameTiles::tilePoints,
                             static_cast<int>(down) * FrameTiles::tilePoints);
         part.pixels = QSize(static_cast<int>(across) * side, static_cast<int>(down) * side);
-        part.zoom = zoom;
         part.offset =
             (phase - QPointF(static_cast<double>(column * side), static_cast<double>(row * side))) / ratio;
         part.visible = areaOf(column, row).united(areaOf(column + across - 1, row + down - 1));
-        part.style = scene.style;
-        part.selected = scene.selected;
-        part.diagram = scene.diagram;
-        part.diagramSerial = scene.diagramSerial;
-        part.pictureEpoch = scene.pictureEpoch;
-        part.overviewLabels = false;
         return part;
     }
 
@@ -184,8 +200,7 @@ bool FrameTiles::serves(const FrameScene& scene) {
            !scene.animating && scene.zoom > 0 && tilePixels(scene.style.devicePixelRatio) > 0;
 }
 
-void FrameTiles::paint(QPainter& painter, QImage& frame, const FrameScene& scene,
-                       const PaintPart& paintPart) {
+void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart) {
     ++frame_;
     shown_ = painted_ = 0;
     const TileGrid grid(scene);
@@ -233,15 +248,27 @@ void FrameTiles::paint(QPainter& painter, QImage& frame, const FrameScene& scene
             }
             wanted.push_back(std::move(tile));
         }
-    // The first frame of a look with no tile kept is painted whole, as a frame without tiles: a
-    // view that changes from frame to frame (a zoom, a focus) keeps none. Its next frame, a view
-    // that stays, paints its tiles.
+    // The first frame of a look with no tile kept paints what it shows alone, its rows as two bands
+    // side by side, and keeps no tile: a view that changes from frame to frame (a zoom, a focus)
+    // would keep none that serves again. Its next frame, a view that stays, paints its tiles.
     const bool firstOfItsLook = missing.size() == wanted.size() && !(look == lastLook_);
     lastLook_ = look;
     if (firstOfItsLook) {
-        FrameScene whole = scene;
-        whole.overviewLabels = false;
-        paintPart(painter, frame, whole);
+        std::vector<FrameScene> bands;
+        for (int b = 0, height = scene.pixels.height(); b < 2; ++b) {
+            const int top = height * b / 2, bottom = height * (b + 1) / 2;
+            FrameScene band = partScene(scene);
+            band.pixels = QSize(scene.pixels.width(), bottom - top);
+            band.canvas =
+                QRect(0, 0, scene.canvas.width(), static_cast<int>(std::ceil((bottom - top) / grid.ratio)));
+            band.offset = scene.offset - QPointF(0, top / grid.ratio);
+            band.visible = QRectF(-band.offset / scene.zoom, QSizeF(band.pixels) / grid.ratio / scene.zoom);
+            takeNodesMeeting(scene, band);
+            bands.push_back(std::move(band));
+        }
+        const std::vector<QImage> pictures = paintSideBySide(bands, paintPart);
+        painter.drawImage(QPointF(0, 0), pictures[0]);
+        painter.drawImage(QPointF(0, bands[0].pixels.height() / grid.ratio), pictures[1]);
         return;
     }
     shown_ = static_cast<int>(wanted.size());
@@ -266,10 +293,7 @@ void FrameTiles::paint(QPainter& painter, QImage& frame, const FrameScene& scene
             const long long first = grid.top + grid.rows * b / bands;
             const long long count = grid.top + grid.rows * (b + 1) / bands - first;
             FrameScene band = grid.partOf(scene, grid.left, first, grid.columns, count);
-            for (const FrameScene::Node& node : scene.nodes)
-                if (band.visible.intersects(
-                        diagram.nodes[node.index].adjusted(-margin, -margin, margin, margin)))
-                    band.nodes.push_back(node);
+            takeNodesMeeting(scene, band);
             parts.push_back(std::move(band));
             bandTops.push_back(first);
         }

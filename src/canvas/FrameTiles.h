@@ -39,20 +39,20 @@ class FrameTiles {
     // view at `zoom`: every tile that meets the view is then painted with all of its nodes.
     static QRectF reach(const QRectF& visible, double zoom);
 
-    // Paints `scene` (which it serves) but the names over the overview form into `frame`, on which
-    // `painter` draws in points: each tile kept for the same look is put down as it is, every other
+    // Paints `scene` (which it serves) but the names over the overview form on `painter`, which
+    // draws on the frame in points: each tile kept for the same look is put down as it is, every other
     // one is painted by `paintPart` (on a painter of the tile, with the part of the scene the tile
     // shows) and kept. A frame missing most of its tiles has them painted as bands by `paintPart`
-    // instead, and cut from them; the first frame of a look with none kept is painted whole by
-    // `paintPart`, keeping none. `paintPart` paints a scene without those names.
+    // instead, and cut from them; the first frame of a look with none kept is painted by `paintPart`
+    // as two bands of its own rows, keeping none. `paintPart` paints a scene without those names.
     using PaintPart = std::function<void(QPainter& painter, QImage& image, const FrameScene& part)>;
-    void paint(QPainter& painter, QImage& frame, const FrameScene& scene, const PaintPart& paintPart);
+    void paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart);
 
     // Forgets every tile.
     void clear();
 
-    // How many tiles the last frame showed (none when painted whole), and how many of them it had to
-    // paint.
+    // How many tiles the last frame showed (none for the first of a look), and how many of them it
+    // had to paint.
     int shownTiles() const { return shown_; }
     int paintedTiles() const { return painted_; }
 

@@ -144,7 +144,8 @@ int largestDifference(const QImage& a, const QImage& b) {
 
 // Put together from tiles, a frame shows what it shows painted whole: the nodes up close, the
 // overview form with its names from afar, and the edges, at offsets of whole and part pixels, whether
-// its tiles are painted as bands, one by one or not at all.
+// its tiles are painted as bands, one by one or not at all, and when none is kept, as two bands of its
+// own rows.
 TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
     const auto diagram = tiledDiagram();
     struct Case {
@@ -161,7 +162,7 @@ TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
     for (const auto& c : cases) {
         NodePictures pictures;
         FrameTiles tiles;
-        // Painted whole; the same view again, its tiles painted as bands; a pan by a tile, a column
+        // Its own rows in bands; the same view again, its tiles painted as bands; a pan by a tile, a column
         // of them painted one by one; the same again, none painted.
         for (const QPointF pan : {QPointF(0, 0), QPointF(0, 0), QPointF(-256, 0), QPointF(-256, 0)}) {
             const FrameScene scene = sceneOf(diagram, c.zoom, c.offset + pan, c.ratio);
@@ -176,8 +177,8 @@ TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
 
 // A view that stays paints its tiles once; a pan by whole pixels then paints only the tiles it
 // brings into view, and a zoom shown before finds its tiles again. A change in how a table looks
-// paints only the tiles that show it; a pan by part of a pixel or another selected table is
-// painted whole, and then every tile.
+// paints only the tiles that show it; a pan by part of a pixel or another selected table first
+// paints only what it shows, keeping no tile, and then every tile.
 TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
     const auto diagram = tiledDiagram();
     NodePictures pictures;
@@ -186,27 +187,27 @@ TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
         paintedFrame(scene, pictures, &tiles);
         return tiles.paintedTiles();
     };
-    const auto paintsWhole = [&](const FrameScene& scene) {
+    const auto paintsOnlyItsView = [&](const FrameScene& scene) {
         return paint(scene) == 0 && tiles.shownTiles() == 0;
     };
     // 1200 by 800 points from (100, 100) on: six columns and four rows of 256-point tiles, painted
     // once the view stays.
-    EXPECT_TRUE(paintsWhole(sceneOf(diagram, 1, {-100, -100})));
+    EXPECT_TRUE(paintsOnlyItsView(sceneOf(diagram, 1, {-100, -100})));
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 24);
     EXPECT_EQ(tiles.shownTiles(), 24);
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-110, -103})), 0) << "a pan within the tiles shown";
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100 - 256, -100})), 4) << "a pan by a tile: one column of four";
-    EXPECT_TRUE(paintsWhole(sceneOf(diagram, 0.5, {0, 0}))) << "another zoom";
+    EXPECT_TRUE(paintsOnlyItsView(sceneOf(diagram, 0.5, {0, 0}))) << "another zoom";
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 0) << "back to the zoom before";
     EXPECT_EQ(tiles.shownTiles(), 24);
-    EXPECT_TRUE(paintsWhole(sceneOf(diagram, 1, {-100.5, -100}))) << "half a pixel";
+    EXPECT_TRUE(paintsOnlyItsView(sceneOf(diagram, 1, {-100.5, -100}))) << "half a pixel";
 
     FrameScene fading = sceneOf(diagram, 1, {-100, -100});
     fading.nodes[0].opacity = 0.5; // t0_0, wholly within the first tile
     EXPECT_EQ(paint(fading), 1);
     FrameScene selected = sceneOf(diagram, 1, {-100, -100});
     selected.selected = diagram->tables()[0];
-    EXPECT_TRUE(paintsWhole(selected));
+    EXPECT_TRUE(paintsOnlyItsView(selected));
     EXPECT_EQ(paint(selected), 24);
 }
 
