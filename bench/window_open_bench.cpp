@@ -1,7 +1,8 @@
 // Opening the generated 1,000-table database in the window, as a user does: the time from the
 // open request to the first diagram painted on the canvas, and the longest the UI thread went
 // without turning its event loop meanwhile (the loading veil's indicator turns on that loop).
-// Offscreen platform, a 1600 × 1000 window. Then the time from the Export button to its sheet.
+// Offscreen platform, a 1600 × 1000 window. Then the time from the Export button to its sheet, and
+// to its preview drawn.
 //
 //   window_open_bench [RUNS]    (default 7; the median and the range are printed)
 //
@@ -150,22 +151,33 @@ int main(int argc, char** argv) {
                 *std::min_element(stalls.begin(), stalls.end()),
                 *std::max_element(stalls.begin(), stalls.end()));
 
-    // The Export button: the drawing and its preview are made on the UI thread before the sheet shows.
-    std::vector<double> sheets;
+    // The Export button: the drawing is made on the UI thread before the sheet shows, and its
+    // preview too unless the diagram is big, when a worker draws it while the sheet shows.
+    std::vector<double> sheets, previews;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
         clock.start();
         window.exportDiagram();
         sheets.push_back(clock.nsecsElapsed() / 1e6);
-        if (!window.exportSheet()) {
+        ExportSheetView* sheet = window.exportSheet();
+        if (!sheet) {
             std::fprintf(stderr, "window_open_bench: no export sheet\n");
             return 1;
         }
-        window.exportSheet()->close();
+        if (sheet->previewImage().isNull()) {
+            QEventLoop drawn;
+            QObject::connect(sheet, &ExportSheetView::previewDrawn, &drawn, &QEventLoop::quit);
+            drawn.exec();
+        }
+        previews.push_back(clock.nsecsElapsed() / 1e6);
+        sheet->close();
         QApplication::processEvents();
     }
-    std::printf("Export button to the sheet with its preview: median %.1f ms (%.1f to %.1f)\n",
-                median(sheets), *std::min_element(sheets.begin(), sheets.end()),
+    std::printf("Export button to the sheet shown: median %.1f ms (%.1f to %.1f)\n", median(sheets),
+                *std::min_element(sheets.begin(), sheets.end()),
                 *std::max_element(sheets.begin(), sheets.end()));
+    std::printf("Export button to its preview drawn: median %.1f ms (%.1f to %.1f)\n", median(previews),
+                *std::min_element(previews.begin(), previews.end()),
+                *std::max_element(previews.begin(), previews.end()));
     return 0;
 }

@@ -379,12 +379,20 @@ void ExportDrawing::paint(QPainter& painter, const QRectF& visible) const {
     painter.restore();
 }
 
-QImage ExportDrawing::preview(QSize box) const {
+QSize ExportDrawing::previewSize(QSize box) const {
     if (size_.isEmpty() || box.isEmpty())
         return {};
     const double scale = std::min(box.width() / size_.width(), box.height() / size_.height());
-    QImage image(std::max(1, static_cast<int>(std::round(size_.width() * scale))),
-                 std::max(1, static_cast<int>(std::round(size_.height() * scale))), QImage::Format_RGB32);
+    return {std::max(1, static_cast<int>(std::round(size_.width() * scale))),
+            std::max(1, static_cast<int>(std::round(size_.height() * scale)))};
+}
+
+QImage ExportDrawing::preview(QSize box) const {
+    const QSize pixels = previewSize(box);
+    if (pixels.isEmpty())
+        return {};
+    const double scale = std::min(box.width() / size_.width(), box.height() / size_.height());
+    QImage image(pixels, QImage::Format_RGB32);
     image.fill(ui::diagramBackgroundColor(appearance_));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -86,8 +86,9 @@ class ExportDrawing {
     // Paints in points; only what meets `visible` (drawing coordinates) when it is not empty.
     void paint(QPainter& painter, const QRectF& visible = {}) const;
 
-    // The drawing scaled to fit `box` pixels, aspect ratio kept, for a preview.
+    // The drawing scaled to fit `box` pixels, aspect ratio kept, for a preview; and its size.
     QImage preview(QSize box) const;
+    QSize previewSize(QSize box) const;
 
   private:
     DatabaseSchema schema_;

@@ -22,13 +22,17 @@ namespace ketterly {
 
 namespace {
 
-// The preview: the picture scaled to fit, on a faint grey, corners rounded.
+// The preview: the picture scaled to fit, on a faint grey, corners rounded; until it is drawn, the
+// grey with "Drawing the preview…".
 class PreviewView : public QWidget {
   public:
-    PreviewView(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
-        const QSizeF shown = image_.deviceIndependentSize();
-        setFixedSize(shown.toSize().expandedTo(QSize(1, 1)));
+    PreviewView(QSize shown, QWidget* parent) : QWidget(parent) {
+        setFixedSize(shown.expandedTo(QSize(1, 1)));
         setAccessibleName(tr("Preview"));
+    }
+    void setImage(const QImage& image) {
+        image_ = image;
+        update();
     }
 
   protected:
@@ -41,7 +45,12 @@ class PreviewView : public QWidget {
         painter.setClipPath(shape);
         painter.fillRect(
             rect(), ui::withOpacity(ui::namedColor(ui::NamedColor::gray, ui::appearanceOf(palette())), 0.10));
-        painter.drawImage(QRectF(rect()), image_);
+        if (!image_.isNull()) {
+            painter.drawImage(QRectF(rect()), image_);
+            return;
+        }
+        painter.setPen(ui::secondaryTextColor(ui::appearanceOf(palette())));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, tr("Drawing the preview\u2026"));
     }
 
   private:
@@ -124,16 +133,32 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
 
-    // Drawn at twice the preview's size, for sharp screens.
+    // Drawn at twice the preview's size, for sharp screens; a big diagram's on a worker, as it takes
+    // a moment (10,000 tables: a quarter of a second).
     const double ratio = 2.0;
-    preview_ = drawing_->preview(previewBox * ratio);
-    preview_.setDevicePixelRatio(ratio);
+    auto* preview = new PreviewView(drawing_->previewSize(previewBox * ratio) / ratio, this);
+    const auto draw = [drawing = drawing_, ratio] {
+        QImage image = drawing->preview(previewBox * ratio);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    };
+    if (drawing_->schema().tables.size() < previewOnWorkerTables) {
+        preview_ = draw();
+        preview->setImage(preview_);
+    } else {
+        connect(&drawingPreview_, &QFutureWatcher<QImage>::finished, this, [this, preview] {
+            preview_ = drawingPreview_.result();
+            preview->setImage(preview_);
+            emit previewDrawn();
+        });
+        drawingPreview_.setFuture(QtConcurrent::run(draw));
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
 
-    previewView_ = new PreviewView(preview_, this);
+    previewView_ = preview;
     layout->addWidget(previewView_, 0, Qt::AlignHCenter);
     textPreview_ = new QPlainTextEdit(this);
     textPreview_->setReadOnly(true);

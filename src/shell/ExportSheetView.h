@@ -1,6 +1,7 @@
 #pragma once
 
-// The export sheet: a preview of the whole diagram (for a text format, its first lines), the
+// The export sheet: a preview of the whole diagram (for a text format, its first lines; for a big
+// diagram drawn on a worker while the sheet already shows, "Drawing the preview…" until then), the
 // format, for PNG and JPEG the scale with the picture's size in pixels, Cancel and "Save...". A
 // scale the format cannot hold cannot be chosen; when it was chosen, Fit is, and the sheet says
 // why. Saving asks
@@ -32,6 +33,8 @@ class ExportSheetView : public QDialog {
     static constexpr QSize previewBox{500, 300};
     // How many lines of a text format the preview shows.
     static constexpr int previewLines = 40;
+    // A diagram of this many tables or more has its preview drawn on a worker.
+    static constexpr std::size_t previewOnWorkerTables = 300;
 
     ExportSheetView(std::shared_ptr<const ExportDrawing> drawing, std::optional<std::string> fileName,
                     QWidget* parent = nullptr);
@@ -58,6 +61,7 @@ class ExportSheetView : public QDialog {
     void writeExportFile(const QString& path);
     bool isWriting() const;
 
+    // The picture previewed; null while a worker draws it.
     const QImage& previewImage() const { return preview_; }
     QWidget* previewView() const { return previewView_; }
     // The first lines of the chosen text format, shown instead of the picture while one is chosen.
@@ -71,6 +75,8 @@ class ExportSheetView : public QDialog {
     void reject() override;
 
   signals:
+    // The preview drawn on a worker is shown.
+    void previewDrawn();
     // The write ended: with an empty message on success, else the reason shown to the user.
     void writeFinished(const QString& error);
 
@@ -102,6 +108,7 @@ class ExportSheetView : public QDialog {
     // panel's destroyed signal would run on a sheet already half destroyed.
     QPointer<QFileDialog> dialog_;
     QFutureWatcher<QString> writing_;
+    QFutureWatcher<QImage> drawingPreview_;
 };
 
 } // namespace ketterly

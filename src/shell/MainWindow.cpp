@@ -346,8 +346,7 @@ std::shared_ptr<const ExportDrawing> MainWindow::shownDrawing(Appearance appeara
     if (!schema)
         return nullptr;
     // The picture shows what the canvas shows: dragged tables at their new places.
-    DatabaseSchema shown = *schema;
-    shown.tables = state_.displayedTables();
+    DatabaseSchema shown{state_.displayedTables(), schema->relationships, schema->fileName};
     auto drawing = std::make_shared<const ExportDrawing>(std::move(shown), state_.tableDetail(), appearance,
                                                          state_.layoutDirection());
     if (drawing->size().isEmpty())

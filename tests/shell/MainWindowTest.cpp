@@ -735,6 +735,35 @@ TEST_F(MainWindowTest, TheExportSheetSuggestsANameWritesTheChosenFormatAndReport
     EXPECT_TRUE(test::readFile(target.toStdString()).starts_with("%PDF-"));
 }
 
+// A big diagram's sheet shows at once and draws its preview on a worker: the picture a preview drawn
+// on this thread is, once it arrives.
+TEST_F(MainWindowTest, TheExportSheetOfABigDiagramDrawsItsPreviewOnAWorker) {
+    window.show();
+    std::string sql;
+    for (std::size_t i = 0; i < ExportSheetView::previewOnWorkerTables; ++i)
+        sql += "CREATE TABLE t" + std::to_string(i) + "(id INTEGER PRIMARY KEY, up INTEGER REFERENCES t" +
+               std::to_string(i / 3) + "(id), note TEXT);";
+    const std::string big = dir.file("big.db");
+    test::runSql(big, sql);
+    ASSERT_TRUE(open(big));
+    window.exportDiagram();
+    ExportSheetView* sheet = window.exportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->previewImage().isNull());
+    QSignalSpy drawn(sheet, &ExportSheetView::previewDrawn);
+    ASSERT_TRUE(drawn.wait(60000));
+
+    DatabaseSchema shown = *state.schema();
+    shown.tables = state.displayedTables();
+    const ExportDrawing drawing(std::move(shown), state.tableDetail(), ui::appearanceOf(window.palette()),
+                                state.layoutDirection());
+    const QImage expected = drawing.preview(ExportSheetView::previewBox * 2);
+    EXPECT_EQ(sheet->previewImage().size(), expected.size());
+    EXPECT_EQ(sheet->previewView()->size(), (QSizeF(expected.size()) / 2).toSize());
+    EXPECT_TRUE(sheet->previewImage() == expected);
+}
+
 TEST_F(MainWindowTest, TheExportSheetPreviewsAndWritesTheTextFormats) {
     window.show();
     ASSERT_TRUE(open(shop()));
