@@ -234,10 +234,14 @@ std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF&
 
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
                 StillLayer* still, FrameTiles* tiles) {
-    if (tiles && FrameTiles::serves(scene)) {
-        tiles->paint(painter, scene, [&](QPainter& partPainter, QImage& image, const FrameScene& part) {
+    if (tiles && (FrameTiles::serves(scene) || FrameTiles::bandsServe(scene))) {
+        const auto paintPart = [&](QPainter& partPainter, QImage& image, const FrameScene& part) {
             paintFrame(partPainter, image, part, pictures, nullptr);
-        });
+        };
+        if (FrameTiles::serves(scene))
+            tiles->paint(painter, scene, paintPart);
+        else
+            FrameTiles::paintInBands(painter, scene, paintPart);
         if (const double overview = overviewAmount(scene.zoom * scene.style.devicePixelRatio);
             overview > 0 && scene.overviewLabels) {
             painter.save();

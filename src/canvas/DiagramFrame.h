@@ -97,8 +97,9 @@ struct FrameScene {
 std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF& visible);
 
 // Paints the scene into `frame`, on which `painter` draws. The background and the edges come from
-// `still` when one is given (a drag keeps what it leaves unchanged there); the whole frame but the
-// names over the overview form from `tiles`, when given and the scene allows.
+// `still` when one is given (a drag keeps what it leaves unchanged there). Given `tiles` (a big
+// diagram), the whole frame but the names over the overview form comes from them when the scene
+// allows, else it is painted as two bands side by side when no table is dragged, lifted or leaving.
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
                 StillLayer* still, FrameTiles* tiles = nullptr);
 

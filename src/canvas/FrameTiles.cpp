@@ -48,6 +48,7 @@ long long floorDivide(long long value, long long divisor) {
 FrameScene partScene(const FrameScene& scene) {
     FrameScene part;
     part.zoom = scene.zoom;
+    part.travelling = scene.travelling;
     part.style = scene.style;
     part.selected = scene.selected;
     part.diagram = scene.diagram;
@@ -254,21 +255,7 @@ void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPa
     const bool firstOfItsLook = missing.size() == wanted.size() && !(look == lastLook_);
     lastLook_ = look;
     if (firstOfItsLook) {
-        std::vector<FrameScene> bands;
-        for (int b = 0, height = scene.pixels.height(); b < 2; ++b) {
-            const int top = height * b / 2, bottom = height * (b + 1) / 2;
-            FrameScene band = partScene(scene);
-            band.pixels = QSize(scene.pixels.width(), bottom - top);
-            band.canvas =
-                QRect(0, 0, scene.canvas.width(), static_cast<int>(std::ceil((bottom - top) / grid.ratio)));
-            band.offset = scene.offset - QPointF(0, top / grid.ratio);
-            band.visible = QRectF(-band.offset / scene.zoom, QSizeF(band.pixels) / grid.ratio / scene.zoom);
-            takeNodesMeeting(scene, band);
-            bands.push_back(std::move(band));
-        }
-        const std::vector<QImage> pictures = paintSideBySide(bands, paintPart);
-        painter.drawImage(QPointF(0, 0), pictures[0]);
-        painter.drawImage(QPointF(0, bands[0].pixels.height() / grid.ratio), pictures[1]);
+        paintInBands(painter, scene, paintPart);
         return;
     }
     shown_ = static_cast<int>(wanted.size());
@@ -329,6 +316,29 @@ void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPa
             painter.drawImage(grid.corner(tile.key.column, tile.key.row) / grid.ratio, tile.kept->image);
     }
     keepWithinBudget();
+}
+
+bool FrameTiles::bandsServe(const FrameScene& scene) {
+    return scene.diagram && !scene.dragging && !scene.lifted && scene.leaving.empty() && scene.zoom > 0 &&
+           scene.style.devicePixelRatio > 0 && scene.pixels.height() >= 2;
+}
+
+void FrameTiles::paintInBands(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart) {
+    const double ratio = scene.style.devicePixelRatio;
+    std::vector<FrameScene> bands;
+    for (int b = 0, height = scene.pixels.height(); b < 2; ++b) {
+        const int top = height * b / 2, bottom = height * (b + 1) / 2;
+        FrameScene band = partScene(scene);
+        band.pixels = QSize(scene.pixels.width(), bottom - top);
+        band.canvas = QRect(0, 0, scene.canvas.width(), static_cast<int>(std::ceil((bottom - top) / ratio)));
+        band.offset = scene.offset - QPointF(0, top / ratio);
+        band.visible = QRectF(-band.offset / scene.zoom, QSizeF(band.pixels) / ratio / scene.zoom);
+        takeNodesMeeting(scene, band);
+        bands.push_back(std::move(band));
+    }
+    const std::vector<QImage> pictures = paintSideBySide(bands, paintPart);
+    painter.drawImage(QPointF(0, 0), pictures[0]);
+    painter.drawImage(QPointF(0, bands[0].pixels.height() / ratio), pictures[1]);
 }
 
 void FrameTiles::clear() {

@@ -48,6 +48,14 @@ class FrameTiles {
     using PaintPart = std::function<void(QPainter& painter, QImage& image, const FrameScene& part)>;
     void paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart);
 
+    // Whether a frame that tiles do not serve may be painted as two bands of its own rows: no table
+    // is dragged, lifted or leaving.
+    static bool bandsServe(const FrameScene& scene);
+    // Paints `scene` but the names over the overview form as two bands of its own rows, side by
+    // side, each by `paintPart`: a big diagram's frame in half the time, as each band strokes the
+    // edges that cross it.
+    static void paintInBands(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart);
+
     // Forgets every tile.
     void clear();
 

@@ -211,7 +211,8 @@ TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
     EXPECT_EQ(paint(selected), 24);
 }
 
-// Only still frames come from tiles, and only where a tile is a whole number of device pixels.
+// Only still frames come from tiles, and only where a tile is a whole number of device pixels; the
+// others are painted in bands unless a table is dragged, lifted or leaving.
 TEST(FrameTiles, ServesOnlyStillFramesOfWholePixels) {
     const auto diagram = tiledDiagram();
     const FrameScene still = sceneOf(diagram, 1, {0, 0});
@@ -219,23 +220,56 @@ TEST(FrameTiles, ServesOnlyStillFramesOfWholePixels) {
     struct Case {
         const char* what;
         std::function<void(FrameScene&)> change;
-        bool serves;
+        bool serves, bands;
     } cases[] = {
-        {"a table dragged", [](FrameScene& s) { s.dragging = "t0_0"; }, false},
-        {"a table lifted", [](FrameScene& s) { s.lifted = s.nodes[0]; }, false},
-        {"the view travelling", [](FrameScene& s) { s.travelling = true; }, false},
-        {"tables fading or gliding", [](FrameScene& s) { s.animating = true; }, false},
+        {"a table dragged", [](FrameScene& s) { s.dragging = "t0_0"; }, false, false},
+        {"a table lifted", [](FrameScene& s) { s.lifted = s.nodes[0]; }, false, false},
+        {"the view travelling", [](FrameScene& s) { s.travelling = true; }, false, true},
+        {"tables fading or gliding", [](FrameScene& s) { s.animating = true; }, false, true},
         {"a table leaving",
          [&](FrameScene& s) {
              s.leaving.push_back({diagram->tables()[0], diagram->nodes[0]});
          },
-         false},
-        {"1.25 device pixels a point", [](FrameScene& s) { s.style.devicePixelRatio = 1.25; }, true},
-        {"1.3 device pixels a point", [](FrameScene& s) { s.style.devicePixelRatio = 1.3; }, false},
+         false, false},
+        {"1.25 device pixels a point", [](FrameScene& s) { s.style.devicePixelRatio = 1.25; }, true, true},
+        {"1.3 device pixels a point", [](FrameScene& s) { s.style.devicePixelRatio = 1.3; }, false, true},
     };
     for (const auto& c : cases) {
         FrameScene scene = still;
         c.change(scene);
         EXPECT_EQ(FrameTiles::serves(scene), c.serves) << c.what;
+        EXPECT_EQ(FrameTiles::bandsServe(scene), c.bands) << c.what;
+    }
+}
+
+// A frame that tiles do not serve, painted in two bands side by side, shows what it shows painted
+// whole, and keeps no tile.
+TEST(FrameTiles, AFrameInBandsShowsWhatTheWholeFrameShows) {
+    const auto diagram = tiledDiagram();
+    struct Case {
+        const char* what;
+        double zoom;
+        QPointF offset;
+        double ratio;
+        bool travelling;
+    } cases[] = {
+        {"travelling, up close, part pixels", 1, {-130.4, -77.6}, 1, true},
+        {"travelling at half size, 1.3 device pixels a point", 0.5, {-30, -20}, 1.3, true},
+        {"fading, from afar", 0.1, {13.25, 7.5}, 1, false},
+        {"fading, 1.3 device pixels a point", 1, {-101.5, -99}, 1.3, false},
+    };
+    for (const auto& c : cases) {
+        NodePictures pictures;
+        FrameTiles tiles;
+        FrameScene scene = sceneOf(diagram, c.zoom, c.offset, c.ratio);
+        scene.travelling = c.travelling;
+        scene.animating = !c.travelling;
+        scene.nodes[0].opacity = scene.nodes[1].opacity = 0.5;
+        ASSERT_FALSE(FrameTiles::serves(scene)) << c.what;
+        EXPECT_LE(
+            largestDifference(paintedFrame(scene, pictures, nullptr), paintedFrame(scene, pictures, &tiles)),
+            2)
+            << c.what;
+        EXPECT_EQ(tiles.shownTiles(), 0) << c.what;
     }
 }
