@@ -145,31 +145,45 @@ int largestDifference(const QImage& a, const QImage& b) {
 // Put together from tiles, a frame shows what it shows painted whole: the nodes up close, the
 // overview form with its names from afar, and the edges, at offsets of whole and part pixels, whether
 // its tiles are painted as bands, one by one or not at all, and when none is kept, as two bands of its
-// own rows.
-TEST(FrameTiles, AFrameFromTilesShowsWhatTheWholeFrameShows) {
+// own rows. So does a frame that tiles do not serve (the view travelling, tables fading), painted in
+// two bands side by side without keeping a tile.
+TEST(FrameTiles, AFrameFromTilesOrBandsShowsWhatTheWholeFrameShows) {
     const auto diagram = tiledDiagram();
+    enum class Motion { none, travelling, fading };
     struct Case {
         const char* what;
         double zoom;
         QPointF offset;
         double ratio;
+        Motion motion = Motion::none;
     } cases[] = {
         {"up close", 1, {-137, -61}, 1},
         {"up close, part pixels", 1.25, {-301.4, 23.7}, 1},
         {"up close, 1.25 device pixels a point", 1, {-80.3, -40.6}, 1.25},
         {"from afar, names over the overview form", 0.2, {40.5, 30.25}, 1},
+        {"travelling, up close, part pixels", 1, {-130.4, -77.6}, 1, Motion::travelling},
+        {"travelling at half size, 1.3 device pixels a point", 0.5, {-30, -20}, 1.3, Motion::travelling},
+        {"fading, from afar", 0.1, {13.25, 7.5}, 1, Motion::fading},
+        {"fading, 1.3 device pixels a point", 1, {-101.5, -99}, 1.3, Motion::fading},
     };
     for (const auto& c : cases) {
         NodePictures pictures;
         FrameTiles tiles;
-        // Its own rows in bands; the same view again, its tiles painted as bands; a pan by a tile, a column
-        // of them painted one by one; the same again, none painted.
+        // Its own rows in bands; the same view again, its tiles painted as bands; a pan by a tile, a
+        // column of them painted one by one; the same again, none painted.
         for (const QPointF pan : {QPointF(0, 0), QPointF(0, 0), QPointF(-256, 0), QPointF(-256, 0)}) {
-            const FrameScene scene = sceneOf(diagram, c.zoom, c.offset + pan, c.ratio);
-            ASSERT_TRUE(FrameTiles::serves(scene)) << c.what;
+            FrameScene scene = sceneOf(diagram, c.zoom, c.offset + pan, c.ratio);
+            scene.travelling = c.motion == Motion::travelling;
+            scene.animating = c.motion == Motion::fading;
+            if (c.motion == Motion::fading)
+                scene.nodes[0].opacity = scene.nodes[1].opacity = 0.5;
+            ASSERT_EQ(FrameTiles::serves(scene), c.motion == Motion::none) << c.what;
             const QImage whole = paintedFrame(scene, pictures, nullptr);
             EXPECT_LE(largestDifference(whole, paintedFrame(scene, pictures, &tiles)), 2)
                 << c.what << ", " << tiles.paintedTiles() << " of " << tiles.shownTiles() << " tiles painted";
+            if (c.motion != Motion::none) {
+                EXPECT_EQ(tiles.shownTiles(), 0) << c.what;
+            }
         }
         EXPECT_EQ(tiles.paintedTiles(), 0) << c.what;
     }
@@ -239,37 +253,5 @@ TEST(FrameTiles, ServesOnlyStillFramesOfWholePixels) {
         c.change(scene);
         EXPECT_EQ(FrameTiles::serves(scene), c.serves) << c.what;
         EXPECT_EQ(FrameTiles::bandsServe(scene), c.bands) << c.what;
-    }
-}
-
-// A frame that tiles do not serve, painted in two bands side by side, shows what it shows painted
-// whole, and keeps no tile.
-TEST(FrameTiles, AFrameInBandsShowsWhatTheWholeFrameShows) {
-    const auto diagram = tiledDiagram();
-    struct Case {
-        const char* what;
-        double zoom;
-        QPointF offset;
-        double ratio;
-        bool travelling;
-    } cases[] = {
-        {"travelling, up close, part pixels", 1, {-130.4, -77.6}, 1, true},
-        {"travelling at half size, 1.3 device pixels a point", 0.5, {-30, -20}, 1.3, true},
-        {"fading, from afar", 0.1, {13.25, 7.5}, 1, false},
-        {"fading, 1.3 device pixels a point", 1, {-101.5, -99}, 1.3, false},
-    };
-    for (const auto& c : cases) {
-        NodePictures pictures;
-        FrameTiles tiles;
-        FrameScene scene = sceneOf(diagram, c.zoom, c.offset, c.ratio);
-        scene.travelling = c.travelling;
-        scene.animating = !c.travelling;
-        scene.nodes[0].opacity = scene.nodes[1].opacity = 0.5;
-        ASSERT_FALSE(FrameTiles::serves(scene)) << c.what;
-        EXPECT_LE(
-            largestDifference(paintedFrame(scene, pictures, nullptr), paintedFrame(scene, pictures, &tiles)),
-            2)
-            << c.what;
-        EXPECT_EQ(tiles.shownTiles(), 0) << c.what;
     }
 }
