@@ -20,9 +20,10 @@ Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::v
 
 // How the local moves look for a node's best place in a large layer: nodes per block, blocks per
 // superblock at least, superblocks per layer about, and the most entries a layer's prefix counts
-// may take per side (superblocks grow to keep within it); and whether their passes run one after
-// another (1) or each on its own thread a few layers behind the one before (2; 0: 2 on a machine
-// with two cores or more). The orders never depend on these; the defaults suit layers of thousands.
+// may take per side (superblocks grow to keep within it); and whether their three passes run one
+// after another (1) or side by side on that many threads, each pass a layer and more behind the one
+// before (2 or 3; 0: a thread per pass on a machine with two cores or more, else 1). The orders
+// never depend on these; the defaults suit layers of thousands.
 //
 // `stopRequested`, when given, is asked between the steps (a sweep, a layer of the local moves): once
 // it answers true, the ordering ends with the orders it has, which the one who asked throws away.

@@ -25,10 +25,9 @@ SqliteError errorOf(sqlite3* db, int code) {
 void configureLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // SQLite counts the memory it takes under one mutex for the whole process, which
-        // connections working on several threads at once (a big schema is read on two) then queue
-        // on. Nothing here reads that count. Refused once the library is in use, which changes
-        // nothing else.
+        // SQLite counts the memory it takes under one mutex for the whole process, which every
+        // allocation of every connection then takes, whatever thread it works on. Nothing here
+        // reads that count. Refused once the library is in use, which changes nothing else.
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     });
 }
