@@ -12,6 +12,7 @@
 // open replaces the document and the canvas paints it anew.
 
 #include "GeneratedDatabase.h"
+#include "UiStalls.h"
 #include "app/AppState.h"
 #include "canvas/ERDCanvasView.h"
 #include "shell/ExportSheetView.h"
@@ -105,7 +106,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::TracingApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     QTemporaryDir dir;

@@ -810,7 +810,11 @@ QSizeF ERDCanvasView::currentViewSize() const {
 // The tables where they are going: a fit right after a re-layout frames the new drawing, not the
 // nodes still on their way to it.
 Rect ERDCanvasView::targetBounds() const {
-    return diagramBounds(state_.displayedTables(), state_.tableDetail());
+    const auto& schema = state_.schema();
+    if (!schema)
+        return {};
+    return diagramBounds(schema->tables, state_.tableDetail(),
+                         [this](const TableSchema& table) { return state_.displayedPosition(table); });
 }
 
 void ERDCanvasView::fitToView(QSizeF size) {
@@ -826,9 +830,13 @@ void ERDCanvasView::fitAfterRelayout() {
 }
 
 bool ERDCanvasView::revealTable(const std::string& id) {
-    for (const TableSchema& table : displayedTables())
-        if (table.id == id)
+    const Shown& diagram = shown();
+    for (std::size_t i = 0; i < diagram.tables().size(); ++i)
+        if (diagram.tables()[i].id == id) {
+            TableSchema table = diagram.tables()[i];
+            table.position = diagram.centres[i];
             return viewport_.reveal(table, currentViewSize());
+        }
     return false;
 }
 

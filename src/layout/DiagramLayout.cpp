@@ -40,16 +40,22 @@ Size nodeSize(const TableSchema& table, TableDetail detail) {
 }
 
 Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail) {
+    return diagramBounds(tables, detail, [](const TableSchema& table) { return table.position; });
+}
+
+Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail,
+                   const std::function<Point(const TableSchema&)>& positionOf) {
     if (tables.empty())
         return {};
     double left = std::numeric_limits<double>::infinity(), top = left;
     double right = -left, bottom = -left;
     for (const auto& table : tables) {
         const Size size = nodeSize(table, detail);
-        left = std::min(left, table.position.x - size.width / 2);
-        top = std::min(top, table.position.y - size.height / 2);
-        right = std::max(right, table.position.x + size.width / 2);
-        bottom = std::max(bottom, table.position.y + size.height / 2);
+        const Point position = positionOf(table);
+        left = std::min(left, position.x - size.width / 2);
+        top = std::min(top, position.y - size.height / 2);
+        right = std::max(right, position.x + size.width / 2);
+        bottom = std::max(bottom, position.y + size.height / 2);
     }
     return {left - diagramBoundsMargin, top - diagramBoundsMargin, right - left + 2 * diagramBoundsMargin,
             bottom - top + 2 * diagramBoundsMargin};

@@ -20,6 +20,9 @@ inline constexpr double diagramBoundsMargin = 50;
 // The smallest rectangle holding every node, grown by diagramBoundsMargin on each side; zero when
 // empty.
 Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail);
+// The same with each table at `positionOf(table)` instead of its own position.
+Rect diagramBounds(const std::vector<TableSchema>& tables, TableDetail detail,
+                   const std::function<Point(const TableSchema&)>& positionOf);
 
 // Places every table: layers along the foreign keys, crossing reduction within layers, fixed
 // separations, overlaps pushed apart, the top-left-most centre at (100, 100); nodes are sized as

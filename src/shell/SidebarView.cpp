@@ -254,8 +254,11 @@ SidebarView::SidebarView(AppState& state, QWidget* parent) : QWidget(parent), st
     list_->setModel(model_);
     list_->setItemDelegate(new TableRowDelegate(state_, list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Rows that matched through their columns carry a line more; the rest are alike.
-    list_->setUniformItemSizes(false);
+    // Rows that matched through their columns carry a line more; the rest are alike, and without a
+    // filter every row is: a list of thousands is then laid out without asking each row its height.
+    const auto rowsAlike = [this] { list_->setUniformItemSizes(!state_.isFilteringTables()); };
+    rowsAlike();
+    connect(&state_, &AppState::tableFilterChanged, this, rowsAlike);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A right click selects the row under it and asks the window for the table's menu.
