@@ -1,5 +1,6 @@
 #include "shell/ExportSheetView.h"
 
+#include "app/BackgroundRelease.h"
 #include "ui/Palette.h"
 
 #include <QButtonGroup>
@@ -231,6 +232,11 @@ ExportSheetView::ExportSheetView(std::shared_ptr<const ExportDrawing> drawing,
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &ExportSheetView::saveExport);
     connect(&writing_, &QFutureWatcher<QString>::finished, this, &ExportSheetView::finishWrite);
+}
+
+// The drawing holds a copy of every table: a big diagram's is freed on a pool thread.
+ExportSheetView::~ExportSheetView() {
+    releaseInBackground(std::move(drawing_));
 }
 
 QPushButton* ExportSheetView::formatButton(ExportFormat format) const {

@@ -38,6 +38,7 @@ class ExportSheetView : public QDialog {
 
     ExportSheetView(std::shared_ptr<const ExportDrawing> drawing, std::optional<std::string> fileName,
                     QWidget* parent = nullptr);
+    ~ExportSheetView() override;
 
     ExportFormat exportFormat() const { return format_; }
     void setExportFormat(ExportFormat format);
