@@ -234,7 +234,7 @@ std::vector<std::size_t> tablesInView(const ShownDiagram& diagram, const QRectF&
 
 void paintFrame(QPainter& painter, QImage& frame, const FrameScene& scene, NodePictures& pictures,
                 StillLayer* still, FrameTiles* tiles) {
-    if (tiles && (FrameTiles::serves(scene) || FrameTiles::bandsServe(scene))) {
+    if (tiles && FrameTiles::bandsServe(scene)) {
         const auto paintPart = [&](QPainter& partPainter, QImage& image, const FrameScene& part) {
             paintFrame(partPainter, image, part, pictures, nullptr);
         };

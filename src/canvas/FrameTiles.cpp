@@ -197,8 +197,8 @@ QRectF FrameTiles::reach(const QRectF& visible, double zoom) {
 }
 
 bool FrameTiles::serves(const FrameScene& scene) {
-    return scene.diagram && !scene.dragging && !scene.lifted && scene.leaving.empty() && !scene.travelling &&
-           !scene.animating && scene.zoom > 0 && tilePixels(scene.style.devicePixelRatio) > 0;
+    return bandsServe(scene) && !scene.travelling && !scene.animating &&
+           tilePixels(scene.style.devicePixelRatio) > 0;
 }
 
 void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart) {

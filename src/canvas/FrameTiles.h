@@ -29,7 +29,7 @@ class FrameTiles {
     // The tiles kept, in device pixels (four bytes each), counted over all zooms: a few frames' worth.
     static constexpr std::size_t budgetPixels = std::size_t{12} << 20;
 
-    // Whether the scene may be put together from tiles: no table is dragged, lifted or leaving,
+    // Whether the scene may be put together from tiles: it may be painted in bands (bandsServe),
     // nothing fades or glides (every frame of that would paint every tile), the view is not
     // travelling (whose pictures stand in at nearby scales), and a tile is a whole number of
     // device pixels.
