@@ -334,18 +334,25 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
     // An SQL script's failing row statements were skipped: said in one line, and the run goes on.
     if (state.skippedStatements().count)
         err += state.skippedStatements().description() + "\n";
-    DatabaseSchema shown = *state.schema();
-    std::vector<RoutedEdge> edges = state.routedEdges();
+    // The document as loaded; a copy of it only where the remembered arrangement or a focus changes
+    // it (a schema of many thousand tables takes a quarter of a second to copy).
+    const DatabaseSchema* shown = state.schema().get();
+    const std::vector<RoutedEdge>* edges = &state.routedEdges();
+    std::optional<DatabaseSchema> changed;
+    std::vector<RoutedEdge> changedEdges;
     if (remembered && !remembered->positions.empty()) {
         // The tables dragged by hand where they were left, and the edges routed from there.
-        for (auto& table : shown.tables)
+        changed = *shown;
+        for (auto& table : changed->tables)
             if (const auto found = remembered->positions.find(table.id); found != remembered->positions.end())
                 table.position = found->second;
-        edges = routeEdges(shown.relationships, shown.tables, state.layoutDirection(), state.tableDetail(),
-                           AppState::edgeCornerRadius);
+        changedEdges = routeEdges(changed->relationships, changed->tables, state.layoutDirection(),
+                                  state.tableDetail(), AppState::edgeCornerRadius);
+        shown = &*changed;
+        edges = &changedEdges;
     }
     if (commandLine.focusTable) {
-        const int centre = findFocusTable(shown.tables, *commandLine.focusTable);
+        const int centre = findFocusTable(shown->tables, *commandLine.focusTable);
         if (centre < 0) {
             err += "No table named '" + *commandLine.focusTable + "'.\n";
             return 1;
@@ -355,12 +362,14 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
                                                 state.tableDetail()};
         LayoutRandom random =
             commandLine.seed ? LayoutRandom(*commandLine.seed) : LayoutRandom::fromEntropy();
-        FocusedDiagram focused = focusDiagram(shown, centre, commandLine.focusDepth, configuration, random);
-        shown = std::move(focused.schema);
-        edges = std::move(focused.edges);
+        FocusedDiagram focused = focusDiagram(*shown, centre, commandLine.focusDepth, configuration, random);
+        changed = std::move(focused.schema);
+        changedEdges = std::move(focused.edges);
+        shown = &*changed;
+        edges = &changedEdges;
     }
     if (commandLine.command == CommandLine::Command::json) {
-        writeDocumentJson(out, shown, edges, state.sourceType(), state.layoutDirection(),
+        writeDocumentJson(out, *shown, *edges, state.sourceType(), state.layoutDirection(),
                           state.tableDetail());
         return 0;
     }
@@ -373,9 +382,10 @@ int runHeadless(const CommandLine& commandLine, std::string& out, std::string& e
     const auto text = textFormatOf(*format);
     Expected<std::monostate, ExportError> written = std::monostate{};
     if (text) {
-        written = writeTextExportFile(shown, state.tableDetail(), state.layoutDirection(), *text, target);
+        written = writeTextExportFile(*shown, state.tableDetail(), state.layoutDirection(), *text, target);
     } else {
-        const ExportDrawing drawing(std::move(shown), state.tableDetail(), commandLine.appearance);
+        const ExportDrawing drawing(changed ? std::move(*changed) : *shown, state.tableDetail(),
+                                    commandLine.appearance);
         written = writeExportFile(drawing, *format, target,
                                   commandLine.fitScale ? drawing.fitScale() : commandLine.scale);
     }

@@ -213,6 +213,36 @@ void writeObjectArray(std::string& out, int depth, const std::vector<Element>& e
     out += ']';
 }
 
+// About the length of the document's text, a little more rather than less: reserved up front, the
+// text of a large schema is written once instead of being moved each time it outgrows its string
+// (and memory set aside but never written costs nothing).
+std::size_t expectedLength(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges) {
+    // Per object, its keys, indentation and numbers; names and types are added as they are.
+    constexpr std::size_t table = 400, column = 200, key = 260, index = 120, edge = 120, point = 50,
+                          listed = 12;
+    std::size_t length = 200 + schema.fileName.size();
+    for (const auto& t : schema.tables) {
+        length += table + 2 * t.name.size();
+        for (const auto& c : t.columns)
+            length += column + c.name.size() + c.type.size() + (c.defaultValue ? c.defaultValue->size() : 0);
+        for (const auto& name : t.primaryKeyColumns)
+            length += listed + name.size();
+        for (const auto& k : t.foreignKeys)
+            length += key + k.id.size() + k.fromTable.size() + k.fromColumn.size() + k.toTable.size() +
+                      k.toColumn.size();
+        for (const auto& i : t.indexes) {
+            length += index + i.name.size();
+            for (const auto& name : i.columns)
+                length += listed + name.size();
+        }
+    }
+    for (const auto& relationship : schema.relationships)
+        length += listed + relationship.id.size();
+    for (const auto& e : routedEdges)
+        length += edge + e.id.size() + point * e.waypoints.size();
+    return length + length / 8;
+}
+
 } // namespace
 
 Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& routedEdges,
@@ -235,6 +265,7 @@ Json documentJson(const DatabaseSchema& schema, const std::vector<RoutedEdge>& r
 void writeDocumentJson(std::string& out, const DatabaseSchema& schema,
                        const std::vector<RoutedEdge>& routedEdges, SourceType sourceType,
                        LayoutDirection direction, TableDetail detail) {
+    out.reserve(out.size() + expectedLength(schema, routedEdges));
     // The top object's members at depth 1, each as documentJson's object writes it.
     const auto member = [&](const char* key, bool first) {
         out += first ? "{\n  " : ",\n  ";

@@ -64,13 +64,17 @@ void radixSort(std::vector<std::uint64_t>& keys) {
 } // namespace
 
 long long countCrossings(const Layering& layering) {
-    const std::vector<int> position = positionsInLayers(layering);
+    return countCrossings(layering, positionsInLayers(layering));
+}
+
+long long countCrossings(const Layering& layering, const std::vector<int>& position) {
     // One key per segment: its pair of layers (the lower one, then whether it runs within it),
     // then a, then b; sorted, each pair of layers is one run ordered by a and then b. (The three
     // fit in 64 bits unless a layer of two million nodes meets a million layers.)
-    std::size_t widest = 1;
-    for (const auto& layer : layering.layers)
-        widest = std::max(widest, layer.size());
+    int highest = 0;
+    for (int p : position)
+        highest = std::max(highest, p);
+    const auto widest = static_cast<std::size_t>(highest) + 1;
     const int indexBits = static_cast<int>(std::bit_width(widest));
     const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
     std::vector<std::uint64_t> keys;

@@ -18,6 +18,9 @@ struct Layering {
 // Counts, per pair of layers (and within a layer), every two segments whose ends lie in opposite
 // orders; equal positions never cross. An accumulator tree keeps it at O(S log S).
 long long countCrossings(const Layering& layering);
+// The same with every node standing at `position` (its index in its layer) instead of where the
+// layers' orders put it: reads the layering's layerOf and segments only, never its layers.
+long long countCrossings(const Layering& layering, const std::vector<int>& position);
 
 // The index of every node in its layer, for the current orders.
 std::vector<int> positionsInLayers(const Layering& layering);

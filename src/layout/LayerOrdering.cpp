@@ -6,6 +6,7 @@
 #include "layout/OrderingSweeps.h"
 
 #include <cstdlib>
+#include <future>
 
 namespace ketterly {
 
@@ -105,14 +106,39 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     Layering best; // its layers only: the best orders found
     best.tableCount = current.tableCount;
     best.layers = current.layers;
-    long long bestCount = countCrossings(current);
     // The phases share the state and reorder `current` in place: sweeps alternating barycentres
     // and medians, then local moves, from the given orders and then from shuffled ones.
     ordering::OrderingState state(current);
     ordering::OrderingSweeps sweeps(state);
     ordering::LocalMoves moves(state, search);
     const auto stopped = [&] { return search.stopRequested && search.stopRequested(); };
+
+    // Counting the crossings of a whole large layering takes a good part of a sweep's time, and the
+    // sweeps keep one core busy: so each count runs on a thread of its own beside the next attempt's
+    // sweeps, from a copy of where the nodes stood. The first is that of the given orders; each later
+    // one is that of the orders an attempt's moves started from, which with the moves' change is
+    // the count of the orders they left (kept in `candidate` meanwhile).
+    std::vector<int> positionsCounted = positionsInLayers(current);
+    const auto countInBackground = [&current, &positionsCounted] {
+        return std::async(std::launch::async | std::launch::deferred, [&current, &positionsCounted] {
+            return countCrossings(current, positionsCounted);
+        });
+    };
+    std::future<long long> counting = countInBackground();
+    long long bestCount = -1; // until the first count is in
+    std::vector<std::vector<int>> candidate;
+    long long candidateChange = 0;
+    const auto settle = [&] {
+        const long long count = counting.get();
+        if (bestCount < 0) {
+            bestCount = count;
+        } else if (count + candidateChange < bestCount) {
+            bestCount = count + candidateChange;
+            best.layers.swap(candidate);
+        }
+    };
     for (int attempt = 0; attempt < attempts && !stopped(); ++attempt) {
+        const LayoutRandom beforeShuffle = random;
         if (attempt > 0)
             for (auto& layer : current.layers)
                 random.shuffle(layer);
@@ -121,16 +147,22 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
         moves.startAttempt();
         for (int iteration = 0; iteration < sweepIterations && !stopped(); ++iteration)
             sweeps.sweep(iteration % 2 == 1);
+        settle();
+        if (attempt > 0 && bestCount == 0) {
+            // No attempt can do better: this one would never have begun, nor drawn its shuffle.
+            random = beforeShuffle;
+            break;
+        }
         if (stopped())
             break; // the best orders found stand: a stopped ordering is thrown away
-        const long long count = moves.run();
-        if (count < bestCount) {
-            bestCount = count;
-            best.layers = current.layers;
-        }
-        if (bestCount == 0)
-            break;
+        positionsCounted = state.position;
+        const long long change = moves.run();
+        candidate = current.layers;
+        candidateChange = change;
+        counting = countInBackground();
     }
+    if (counting.valid())
+        settle();
     for (auto& layer : best.layers)
         for (int& node : layer)
             node = original[at(node)];

@@ -95,10 +95,8 @@ void LocalMoves::startAttempt() {
 }
 
 long long LocalMoves::run() {
-    // Each applied move changes the count by exactly its computed difference, so the count
-    // of the whole layering is taken once and then carried along.
-    long long base = countCrossings(state_.layering);
-    return threads_ > 1 ? base + runPassesTogether() : runPassesInTurn(base);
+    // Each applied move changes the count by exactly its computed difference: their sum is the change.
+    return threads_ > 1 ? runPassesTogether() : runPassesInTurn(0);
 }
 
 // Pass p runs on thread p % threads_, this thread being thread 0, each pass a layer and more behind

@@ -90,7 +90,7 @@ class LocalMoves {
     void startAttempt();
 
     // Up to three passes of local moves over every layer, first to last; a pass runs only after one
-    // that moved. Returns the crossing count of the layering they leave.
+    // that moved. Returns how much they changed the crossing count (zero or less).
     //
     // A pass at layer k reads layers k - 1 to k + 1 and changes layer k alone, so the next pass may
     // take layer k as soon as this one is done with layer k + 1: it then sees exactly what it would
@@ -106,7 +106,7 @@ class LocalMoves {
     // with the one after it. Adds the change of the count to `base`; returns whether a node moved.
     bool runPass(int p, LayerMoves& moves, long long& base, bool together = true);
     long long runPassesTogether();             // returns the change of the count
-    long long runPassesInTurn(long long base); // returns the count
+    long long runPassesInTurn(long long base); // returns base plus the change
     bool stopRequested() const { return stopRequested_ && stopRequested_(); }
 
     OrderingState& state_;

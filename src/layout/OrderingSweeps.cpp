@@ -75,21 +75,23 @@ inline void OrderingSweeps::reorder(int layerIndex, int reference, bool median) 
             bucket[i] /= 2;
         buckets = highest / 2 + 1;
     }
-    sortByKey(m, buckets);
+    sortByKey(layer, buckets);
 
+    // Nodes of a layer have neighbouring ids, so where they stand is written in one short stretch.
+    const int* sorted = sorted_.data();
+    int* layerNodes = layer.data();
+    int* positions = state_.position.data();
     bool same = true;
-    for (std::size_t i = 0; i < m && same; ++i)
-        same = order_[i] == static_cast<int>(i);
-    if (same) {
-        unchanged = inputs;
-        return;
-    }
-    scratch_.assign(layer.begin(), layer.end());
     for (std::size_t i = 0; i < m; ++i) {
-        layer[i] = scratch_[at(order_[i])];
-        state_.position[at(layer[i])] = static_cast<int>(i);
+        const int node = sorted[i];
+        same &= node == layerNodes[i];
+        layerNodes[i] = node;
+        positions[at(node)] = static_cast<int>(i);
     }
-    state_.versions.changed(layerIndex);
+    if (same)
+        unchanged = inputs;
+    else
+        state_.versions.changed(layerIndex);
 }
 
 // The barycentre or median of a node's several neighbours on a side.
@@ -110,10 +112,11 @@ inline double OrderingSweeps::severalKey(int node, int side, bool median) {
     return sum / static_cast<double>(count);
 }
 
-// order_ becomes the layer's indices ordered by key, then by index: what a stable sort by key
-// gives. A key is half its bucket, unless fractional_ holds it.
-inline void OrderingSweeps::sortByKey(std::size_t m, int buckets) {
-    order_.resize(m);
+// sorted_ becomes the layer's nodes ordered by key, then by index: what a stable sort by key gives.
+// A key is half its bucket, unless fractional_ holds it; a node's index is where it still stands.
+inline void OrderingSweeps::sortByKey(const std::vector<int>& layer, int buckets) {
+    const std::size_t m = layer.size();
+    sorted_.resize(m);
     const bool exact = !fractional_.empty();
     if (exact) {
         exactKey_.resize(m);
@@ -122,14 +125,15 @@ inline void OrderingSweeps::sortByKey(std::size_t m, int buckets) {
         for (const auto& [i, key] : fractional_)
             exactKey_[i] = key;
     }
+    const int* position = state_.position.data();
     const auto byKey = [&](int a, int b) {
-        return exact ? exactKey_[at(a)] < exactKey_[at(b)] : bucket_[at(a)] < bucket_[at(b)];
+        const Index i = at(position[at(a)]), j = at(position[at(b)]);
+        return exact ? exactKey_[i] < exactKey_[j] : bucket_[i] < bucket_[j];
     };
     if (static_cast<std::size_t>(buckets) > 4 * m + 64) {
         // A short layer against a long one: the buckets would cost more than comparing.
-        for (std::size_t i = 0; i < m; ++i)
-            order_[i] = static_cast<int>(i);
-        std::stable_sort(order_.begin(), order_.end(), byKey);
+        std::copy(layer.begin(), layer.end(), sorted_.begin());
+        std::stable_sort(sorted_.begin(), sorted_.end(), byKey);
         return;
     }
     bucketStart_.assign(at(buckets) + 1, 0);
@@ -139,13 +143,13 @@ inline void OrderingSweeps::sortByKey(std::size_t m, int buckets) {
         bucketStart_[b] += bucketStart_[b - 1];
     // Placing moves each bucket's start to its end, which is where the next bucket starts.
     for (std::size_t i = 0; i < m; ++i)
-        order_[at(bucketStart_[at(bucket_[i])]++)] = static_cast<int>(i);
+        sorted_[at(bucketStart_[at(bucket_[i])]++)] = layer[i];
     // A bucket holding a fraction is put in order by the keys themselves; its entries are in
     // index order already, and a stable sort keeps that order among equal keys.
     for (const auto& [i, key] : fractional_) {
         const int bucket = bucket_[i];
-        std::stable_sort(order_.begin() + (bucket == 0 ? 0 : bucketStart_[at(bucket) - 1]),
-                         order_.begin() + bucketStart_[at(bucket)], byKey);
+        std::stable_sort(sorted_.begin() + (bucket == 0 ? 0 : bucketStart_[at(bucket) - 1]),
+                         sorted_.begin() + bucketStart_[at(bucket)], byKey);
     }
 }
 

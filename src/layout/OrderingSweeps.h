@@ -28,19 +28,18 @@ class OrderingSweeps {
   private:
     void reorder(int layerIndex, int reference, bool median);
     double severalKey(int node, int side, bool median);
-    void sortByKey(std::size_t m, int buckets);
+    void sortByKey(const std::vector<int>& layer, int buckets);
 
     OrderingState& state_;
     // Per layer, per side and key (2 * side + median): the versions of the layer and of its
     // reference when a reordering last left it as it was.
     std::vector<std::array<std::pair<std::uint64_t, std::uint64_t>, 4>> unchangedAt_;
     std::vector<int> bucket_; // per index of the layer being reordered: twice its key, rounded down
-    std::vector<int> order_;  // its indices in their new order
+    std::vector<int> sorted_; // its nodes in their new order
     std::vector<std::pair<std::size_t, double>> fractional_; // the indices whose key is no half
     std::vector<double> exactKey_;
     std::vector<int> found_;
     std::vector<std::size_t> several_; // first: the nodes of the layer reordered with several neighbours
-    std::vector<int> scratch_;
     std::vector<int> bucketStart_;
 };
 

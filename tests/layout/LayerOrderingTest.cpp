@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 #include <span>
 
@@ -109,8 +110,17 @@ TEST(CrossingCount, CountsOppositeOrdersOnlyAndNeverTies) {
 
 namespace {
 
+// What a random sequence gives next: a shuffle of sixteen numbers.
+std::vector<int> nextShuffle(LayoutRandom random) {
+    std::vector<int> values(16);
+    std::iota(values.begin(), values.end(), 0);
+    random.shuffle(values);
+    return values;
+}
+
 // The fast ordering must give the layers of the literal procedure for the same random sequence,
-// with each of `searches`, for each seed; the number of orderings compared.
+// and leave the sequence where the literal procedure leaves it (it draws only the shuffles of the
+// attempts it begins), with each of `searches`, for each seed; the number of orderings compared.
 int compareWithTheLiteralProcedure(const std::vector<TableSchema>& tables,
                                    std::initializer_list<std::uint64_t> seeds,
                                    std::span<const OrderingSearch> searches, int round) {
@@ -123,6 +133,8 @@ int compareWithTheLiteralProcedure(const std::vector<TableSchema>& tables,
         for (std::size_t search = 0; search < searches.size(); ++search) {
             LayoutRandom fast(seed);
             EXPECT_EQ(orderLayers(layers, tables, index, fast, searches[search]), expected)
+                << "round " << round << " seed " << seed << " search " << search;
+            EXPECT_EQ(nextShuffle(fast), nextShuffle(literal))
                 << "round " << round << " seed " << seed << " search " << search;
             ++compared;
         }
