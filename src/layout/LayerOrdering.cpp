@@ -157,6 +157,8 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
             break; // the best orders found stand: a stopped ordering is thrown away
         positionsCounted = state.position;
         const long long change = moves.run();
+        if (stopped())
+            break;
         candidate = current.layers;
         candidateChange = change;
         counting = countInBackground();
