@@ -42,11 +42,14 @@ class AccumulatorTree {
 };
 
 // Sorts keys ascending, 16 bits at a time from the lowest; passes whose digit is the same for
-// every key are skipped.
-void radixSort(std::vector<std::uint64_t>& keys) {
+// every key are skipped. Returns false, the keys half sorted, when `stopped` answers true before a
+// pass.
+template <typename Stopped> bool radixSort(std::vector<std::uint64_t>& keys, Stopped stopped) {
     std::vector<std::uint64_t> buffer(keys.size());
     std::vector<std::size_t> start(1 << 16);
     for (int shift = 0; shift < 64; shift += 16) {
+        if (stopped())
+            return false;
         std::fill(start.begin(), start.end(), 0);
         for (std::uint64_t key : keys)
             ++start[(key >> shift) & 0xFFFF];
@@ -59,6 +62,7 @@ void radixSort(std::vector<std::uint64_t>& keys) {
             buffer[start[(key >> shift) & 0xFFFF]++] = key;
         keys.swap(buffer);
     }
+    return true;
 }
 
 } // namespace
@@ -67,7 +71,9 @@ long long countCrossings(const Layering& layering) {
     return countCrossings(layering, positionsInLayers(layering));
 }
 
-long long countCrossings(const Layering& layering, const std::vector<int>& position) {
+long long countCrossings(const Layering& layering, const std::vector<int>& position,
+                         const std::function<bool()>& stopRequested) {
+    const auto stopped = [&] { return stopRequested && stopRequested(); };
     // One key per segment: its pair of layers (the lower one, then whether it runs within it),
     // then a, then b; sorted, each pair of layers is one run ordered by a and then b. (The three
     // fit in 64 bits unless a layer of two million nodes meets a million layers.)
@@ -92,13 +98,16 @@ long long countCrossings(const Layering& layering, const std::vector<int>& posit
         const auto b = static_cast<std::uint64_t>(lu == lv ? pu : lu < lv ? pv : pu);
         keys.push_back(group << (2 * indexBits) | a << indexBits | b);
     }
-    radixSort(keys);
+    if (!radixSort(keys, stopped))
+        return -1;
     // Within a group, sorted by a and then b, a crossing is an earlier pair with a greater b
     // (earlier pairs with an equal a have b no greater, so ties never count).
     long long crossings = 0;
     AccumulatorTree tree;
     std::size_t start = 0;
     while (start < keys.size()) {
+        if (stopped())
+            return -1;
         const std::uint64_t group = keys[start] >> (2 * indexBits);
         std::size_t end = start;
         std::uint64_t largestB = 0;

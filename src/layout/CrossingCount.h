@@ -3,6 +3,7 @@
 // Layers with the dummy nodes of long keys inserted, the segments joining them, and the count of
 // segment crossings of a whole layering.
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,10 @@ struct Layering {
 long long countCrossings(const Layering& layering);
 // The same with every node standing at `position` (its index in its layer) instead of where the
 // layers' orders put it: reads the layering's layerOf and segments only, never its layers.
-long long countCrossings(const Layering& layering, const std::vector<int>& position);
+// `stopRequested`, when given, is asked between the steps (the keys, each pass of their sort, each
+// pair of layers); once it answers true the count ends and returns -1.
+long long countCrossings(const Layering& layering, const std::vector<int>& position,
+                         const std::function<bool()>& stopRequested = {});
 
 // The index of every node in its layer, for the current orders.
 std::vector<int> positionsInLayers(const Layering& layering);

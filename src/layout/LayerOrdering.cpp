@@ -119,9 +119,9 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     // one is that of the orders an attempt's moves started from, which with the moves' change is
     // the count of the orders they left (kept in `candidate` meanwhile).
     std::vector<int> positionsCounted = positionsInLayers(current);
-    const auto countInBackground = [&current, &positionsCounted] {
-        return std::async(std::launch::async | std::launch::deferred, [&current, &positionsCounted] {
-            return countCrossings(current, positionsCounted);
+    const auto countInBackground = [&current, &positionsCounted, &search] {
+        return std::async(std::launch::async | std::launch::deferred, [&current, &positionsCounted, &search] {
+            return countCrossings(current, positionsCounted, search.stopRequested);
         });
     };
     std::future<long long> counting = countInBackground();
@@ -129,7 +129,9 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     std::vector<std::vector<int>> candidate;
     long long candidateChange = 0;
     const auto settle = [&] {
-        const long long count = counting.get();
+        const long long count = counting.get(); // -1: stopped, and what was found is thrown away
+        if (count < 0)
+            return;
         if (bestCount < 0) {
             bestCount = count;
         } else if (count + candidateChange < bestCount) {

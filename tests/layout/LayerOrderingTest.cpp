@@ -93,6 +93,31 @@ TEST(CrossingCount, EqualsTheLiteralPairwiseCountOnRandomLayerings) {
     }
 }
 
+// Counted where given positions put the nodes, the layers' own orders unread; and ended by a stop
+// asked for before any step or between two.
+TEST(CrossingCount, CountsGivenPositionsAndEndsWhenAskedToStop) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 50; ++round) {
+        const auto tables = randomSchema(rng, 2 + static_cast<int>(rng() % 40));
+        const auto index = buildNameIndex(tables);
+        const Layering layering = buildLayering(assignLayers(tables, index), tables, index);
+        Layering shuffled = layering;
+        for (auto& layer : shuffled.layers)
+            std::shuffle(layer.begin(), layer.end(), rng);
+        const std::vector<int> positions = positionsInLayers(shuffled);
+        const long long expected =
+            test::literalCountCrossings(shuffled.layers, shuffled.layerOf, shuffled.segments);
+        int asked = 0;
+        EXPECT_EQ(countCrossings(layering, positions, [&] { return ++asked < 0; }), expected)
+            << "round " << round;
+        EXPECT_EQ(countCrossings(layering, positions, [] { return true; }), -1) << "round " << round;
+        const int stopAt = 1 + static_cast<int>(rng() % static_cast<unsigned>(asked));
+        int ask = 0;
+        EXPECT_EQ(countCrossings(layering, positions, [&] { return ++ask >= stopAt; }), -1)
+            << "round " << round << " stopped at ask " << stopAt << " of " << asked;
+    }
+}
+
 TEST(CrossingCount, CountsOppositeOrdersOnlyAndNeverTies) {
     Layering layering;
     layering.tableCount = 4;
