@@ -193,10 +193,7 @@ bool LocalMoves::runPass(int p, LayerMoves& moves, long long& base, bool togethe
 // then inlines them into their callers here just as before (the counting loops are tuned for that).
 
 LayerMoves::LayerMoves(OrderingState& state, const OrderingSearch& search, const WithinLayerSegments& within)
-    : state_(state), search_(search), within_(within) {
-    sides_[0].first.assign(state_.layering.layerOf.size(), -1);
-    sides_[1].first.assign(state_.layering.layerOf.size(), -1);
-}
+    : state_(state), search_(search), within_(within) {}
 
 // For node x of layer k, G(t) is the number of crossings among segment pairs that involve x
 // when x stands after t of the layer's other nodes; the rest of the count does not depend on
@@ -219,7 +216,7 @@ bool LayerMoves::movesInLayer(int k, long long& base) {
             continue; // a node without segments crosses nothing wherever it stands
         currentIndex_ = i;
         differences_.touched.clear();
-        const bool oneEndPerSide = sides_[0].first[at(x)] < 0 && sides_[1].first[at(x)] < 0;
+        const bool oneEndPerSide = sides_[0].holderAt[at(i)] < 0 && sides_[1].holderAt[at(i)] < 0;
         const Choice choice = oneEndPerSide              ? bestSlotByBlocks<false>(x, i, k)
                               : prefixCounts_.span() > 0 ? bestSlotByBlocks<true>(x, i, k)
                                                          : bestSlotBySlots(x, i, k);
@@ -282,7 +279,7 @@ template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, i
     int mineCount[2] = {p0 != none ? 1 : 0, p1 != none ? 1 : 0};
     if constexpr (Several)
         for (int side = 0; side < 2; ++side)
-            if (const int holder = sides_[side].first[at(x)]; holder >= 0) {
+            if (const int holder = sides_[side].holderAt[at(i)]; holder >= 0) {
                 const Holder& self = sides_[side].multiple[at(holder)];
                 mine[side] = sides_[side].ends.data() + self.offset;
                 mineCount[side] = self.count;
@@ -570,8 +567,6 @@ inline void LayerMoves::collectEnds(int k) {
         packed.ends.clear();
         packed.multiple.clear();
         packed.shortLists.clear();
-        for (int node : layer)
-            packed.first[at(node)] = -1;
         if (other < 0 || other >= static_cast<int>(state_.layering.layers.size()))
             continue;
         for (std::size_t j = 0; j < layer.size(); ++j) {
@@ -586,7 +581,6 @@ inline void LayerMoves::collectEnds(int k) {
                 packed.ends.pop_back();
             } else if (count > 1) {
                 std::sort(packed.ends.begin() + begin, packed.ends.end());
-                packed.first[at(node)] = static_cast<int>(packed.multiple.size());
                 packed.holderAt[j] = static_cast<int>(packed.multiple.size());
                 packed.holderIndices.push_back(static_cast<int>(j));
                 packed.multiple.push_back({node, static_cast<int>(begin), static_cast<int>(count)});
@@ -631,7 +625,7 @@ inline void LayerMoves::addAdjacentLayerTerms(int x, int i, int side) {
     const int m = static_cast<int>(packed.single.size());
     long long* g = differences_.g.data();
     const int* single = packed.single.data();
-    const int holder = packed.first[at(x)];
+    const int holder = packed.holderAt[at(i)];
     if (single[i] == none && holder < 0)
         return;
 

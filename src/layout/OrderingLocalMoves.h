@@ -63,7 +63,6 @@ class LayerMoves {
         std::vector<int> ends;          // sorted ends of the nodes with several
         std::vector<Holder> multiple;   // those nodes
         std::vector<int> shortLists;    // per entry of `multiple`: its first shortEnds ends, padded
-        std::vector<int> first;         // per node id: its index in `multiple`, or -1
     };
     Side sides_[2]; // the layer above and the layer below
     SlotDifferences differences_;
