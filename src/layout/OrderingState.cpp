@@ -1,27 +1,39 @@
 #include "layout/OrderingState.h"
 
+#include <cstdint>
+
 namespace ketterly::ordering {
 
 Adjacency adjacencyOf(const Layering& layering) {
     const std::size_t count = layering.layerOf.size();
     Adjacency adjacency;
+    // Which way each segment runs, read once: 1 from u's layer down to v's, 2 up, 0 within a layer
+    // or across more than one. Both passes then read it in order instead of two layers each.
+    std::vector<std::uint8_t> way(layering.segments.size());
+    // First each node's count of neighbours on a side at its entry; summed, each entry holds where its
+    // neighbours end.
     adjacency.start.assign(2 * count + 1, 0);
-    auto sideOf = [&](int node, int other) {
-        const int difference = layering.layerOf[at(other)] - layering.layerOf[at(node)];
-        return difference == -1 ? 0 : difference == 1 ? 1 : -1;
-    };
-    for (const auto& [u, v] : layering.segments)
-        for (auto [node, other] : {std::pair{u, v}, std::pair{v, u}})
-            if (const int side = sideOf(node, other); side >= 0)
-                ++adjacency.start[at(2 * node + side + 1)];
-    for (std::size_t i = 1; i < adjacency.start.size(); ++i)
+    for (std::size_t e = 0; e < layering.segments.size(); ++e) {
+        const auto [u, v] = layering.segments[e];
+        const int difference = layering.layerOf[at(v)] - layering.layerOf[at(u)];
+        way[e] = difference == 1 ? 1 : difference == -1 ? 2 : 0;
+        if (way[e] != 0) {
+            ++adjacency.start[at(2 * u + (way[e] == 1 ? 1 : 0))];
+            ++adjacency.start[at(2 * v + (way[e] == 1 ? 0 : 1))];
+        }
+    }
+    for (std::size_t i = 1; i < 2 * count; ++i)
         adjacency.start[i] += adjacency.start[i - 1];
+    adjacency.start[2 * count] = count > 0 ? adjacency.start[2 * count - 1] : 0;
+    // Then, the segments taken last to first, each entry's end moves back to its start as it fills.
     adjacency.nodes.resize(at(adjacency.start.back()));
-    std::vector<int> fill(adjacency.start.begin(), adjacency.start.end() - 1);
-    for (const auto& [u, v] : layering.segments)
-        for (auto [node, other] : {std::pair{u, v}, std::pair{v, u}})
-            if (const int side = sideOf(node, other); side >= 0)
-                adjacency.nodes[at(fill[at(2 * node + side)]++)] = other;
+    for (std::size_t e = layering.segments.size(); e-- > 0;) {
+        if (way[e] == 0)
+            continue;
+        const auto [u, v] = layering.segments[e];
+        adjacency.nodes[at(--adjacency.start[at(2 * u + (way[e] == 1 ? 1 : 0))])] = v;
+        adjacency.nodes[at(--adjacency.start[at(2 * v + (way[e] == 1 ? 0 : 1))])] = u;
+    }
     for (int side = 0; side < 2; ++side) {
         adjacency.sole[side].resize(count);
         for (std::size_t node = 0; node < count; ++node) {
