@@ -5,6 +5,7 @@
 #include "layout/OrderingState.h"
 #include "layout/OrderingSweeps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 
@@ -29,27 +30,47 @@ Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::v
         for (int node : layers[k])
             layering.layerOf[at(node)] = static_cast<int>(k);
 
+    // The keys' targets first, so that every list is made at its full size at once: a large schema's
+    // keys pass millions of dummy nodes.
+    std::vector<std::pair<int, int>> keys; // (from, to) tables, in the order of the tables' keys
+    std::vector<std::size_t> dummies(layers.size(), 0);
+    std::size_t segments = 0;
     for (int g = 0; g < layering.tableCount; ++g) {
         for (const auto& key : tables[at(g)].foreignKeys) {
             const int t = resolveTable(nameIndex, key.toTable);
             if (t < 0 || t == g)
                 continue;
+            keys.emplace_back(g, t);
             const int from = layering.layerOf[at(g)], to = layering.layerOf[at(t)];
-            if (std::abs(from - to) <= 1) {
-                layering.segments.emplace_back(g, t);
-                continue;
-            }
-            const int step = from < to ? 1 : -1;
-            int previous = g;
-            for (int k = from + step; k != to; k += step) {
-                const int dummy = static_cast<int>(layering.layerOf.size());
-                layering.layerOf.push_back(k);
-                layering.layers[at(k)].push_back(dummy);
-                layering.segments.emplace_back(previous, dummy);
-                previous = dummy;
-            }
-            layering.segments.emplace_back(previous, t);
+            for (int k = std::min(from, to) + 1; k < std::max(from, to); ++k)
+                ++dummies[at(k)];
+            segments += static_cast<std::size_t>(std::max(1, std::abs(from - to)));
         }
+    }
+    std::size_t nodes = tables.size();
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+        layering.layers[k].reserve(layers[k].size() + dummies[k]);
+        nodes += dummies[k];
+    }
+    layering.layerOf.reserve(nodes);
+    layering.segments.reserve(segments);
+
+    for (const auto& [g, t] : keys) {
+        const int from = layering.layerOf[at(g)], to = layering.layerOf[at(t)];
+        if (std::abs(from - to) <= 1) {
+            layering.segments.emplace_back(g, t);
+            continue;
+        }
+        const int step = from < to ? 1 : -1;
+        int previous = g;
+        for (int k = from + step; k != to; k += step) {
+            const int dummy = static_cast<int>(layering.layerOf.size());
+            layering.layerOf.push_back(k);
+            layering.layers[at(k)].push_back(dummy);
+            layering.segments.emplace_back(previous, dummy);
+            previous = dummy;
+        }
+        layering.segments.emplace_back(previous, t);
     }
     return layering;
 }
@@ -75,6 +96,7 @@ namespace {
 Layering renumberedByLayer(const Layering& layering, std::vector<int>& original) {
     std::vector<int> renumbered(layering.layerOf.size(), -1);
     original.clear();
+    original.reserve(layering.layerOf.size());
     Layering result;
     result.tableCount = layering.tableCount;
     result.layers = layering.layers;
