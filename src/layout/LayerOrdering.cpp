@@ -141,8 +141,11 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     // one is that of the orders an attempt's moves started from, which with the moves' change is
     // the count of the orders they left (kept in `candidate` meanwhile).
     std::vector<int> positionsCounted = positionsInLayers(current);
-    const auto countInBackground = [&current, &positionsCounted, &search] {
-        return std::async(std::launch::async | std::launch::deferred, [&current, &positionsCounted, &search] {
+    const auto policy = current.segments.size() >= search.countBesideFrom
+                            ? std::launch::async | std::launch::deferred
+                            : std::launch::deferred;
+    const auto countInBackground = [&current, &positionsCounted, &search, policy] {
+        return std::async(policy, [&current, &positionsCounted, &search] {
             return countCrossings(current, positionsCounted, search.stopRequested);
         });
     };

@@ -7,6 +7,7 @@
 #include "layout/LayoutRandom.h"
 #include "model/DatabaseSchema.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,10 @@ Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::v
 //
 // `stopRequested`, when given, is asked between the steps (a sweep, a layer of the local moves): once
 // it answers true, the ordering ends with the orders it has, which the one who asked throws away.
+//
+// The crossing counts that pick the best attempt run beside the next attempt's sweeps from
+// `countBesideFrom` segments on; below, where a count takes less than starting a thread, each is
+// taken when its outcome is needed.
 struct OrderingSearch {
     int blockSize = 16;
     int blocksPerSuperblock = 4;  // at least
@@ -34,6 +39,7 @@ struct OrderingSearch {
     long long maximumPrefixCounts = 1 << 20;
     int passThreads = 0;
     std::function<bool()> stopRequested;
+    std::size_t countBesideFrom = 20000;
 };
 
 // The layers reordered (tables only, empty layers dropped). Fewer than two layers are returned

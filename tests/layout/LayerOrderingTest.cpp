@@ -171,9 +171,10 @@ int compareWithTheLiteralProcedure(const std::vector<TableSchema>& tables,
 
 // Same layers, same orders. Its search structures are also run at tiny sizes, so that these small
 // schemas walk blocks, superblocks and growing superblocks as large layers do, with the passes of
-// the local moves one after another and side by side.
+// the local moves one after another and side by side, and the counts taken when needed and beside
+// the sweeps.
 TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
-    const OrderingSearch searches[] = {{}, {2, 3, 2, 1 << 20, 1, {}}, {1, 2, 8, 16, 2, {}}};
+    const OrderingSearch searches[] = {{}, {2, 3, 2, 1 << 20, 1, {}, 0}, {1, 2, 8, 16, 2, {}}};
     std::mt19937 rng(7);
     int compared = 0;
     for (int round = 0; round < 100 && !HasFailure(); ++round) {
@@ -189,7 +190,7 @@ TEST(OrderLayers, MatchesTheLiteralProcedureOnRandomSchemas) {
 // The same where most nodes have several ends on a side, with superblocks small enough that such
 // nodes are moved, and moved past, by the superblock search.
 TEST(OrderLayers, MatchesTheLiteralProcedureWhereNodesHaveSeveralEnds) {
-    const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20, 2, {}}, {1, 2, 16, 64, 1, {}}};
+    const OrderingSearch searches[] = {{}, {2, 2, 4, 1 << 20, 2, {}, 0}, {1, 2, 16, 64, 1, {}}};
     std::mt19937 rng(11);
     int compared = 0;
     for (int round = 0; round < 30 && !HasFailure(); ++round)
@@ -225,6 +226,7 @@ TEST(OrderLayers, EndsWhenAskedToStop) {
         std::atomic<int> asked = 0;
         OrderingSearch search;
         search.passThreads = threads;
+        search.countBesideFrom = threads == 2 ? 0 : search.countBesideFrom; // and its counts on a thread
         search.stopRequested = [&] { return ++asked < 0; };
         LayoutRandom counted(3);
         EXPECT_EQ(orderLayers(layers, tables, index, counted, search), unstopped) << threads << " threads";
