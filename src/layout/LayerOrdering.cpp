@@ -139,7 +139,8 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     // sweeps keep one core busy: so each count runs on a thread of its own beside the next attempt's
     // sweeps, from a copy of where the nodes stood. The first is that of the given orders; each later
     // one is that of the orders an attempt's moves started from, which with the moves' change is
-    // the count of the orders they left (kept in `candidate` meanwhile).
+    // the count of the orders they left (kept in `candidate` meanwhile). The count reads the
+    // segments and that copy only, so the moves may reorder the layers meanwhile.
     std::vector<int> positionsCounted = positionsInLayers(current);
     const auto policy = current.segments.size() >= search.countBesideFrom
                             ? std::launch::async | std::launch::deferred
@@ -183,14 +184,19 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
         if (stopped())
             break; // the best orders found stand: a stopped ordering is thrown away
         positionsCounted = state.position;
+        // The last attempt's count has no sweeps to run beside: it runs beside the moves.
+        const bool last = attempt == attempts - 1;
+        if (last)
+            counting = countInBackground();
         const long long change = moves.run();
         if (stopped())
             break;
         candidate = current.layers;
         candidateChange = change;
-        counting = countInBackground();
+        if (!last)
+            counting = countInBackground();
     }
-    if (counting.valid())
+    if (counting.valid() && !stopped())
         settle();
     for (auto& layer : best.layers)
         for (int& node : layer)
