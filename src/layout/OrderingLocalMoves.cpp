@@ -406,16 +406,69 @@ template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, i
         current += above - below;
     }
 
+    // The signs of the superblock before boundary r, and how far G can fall while x passes its nodes
+    // at most. For x of one end a side, each end there below x's end lowers G by one. For x of
+    // several, an end q lowers G by #(x's ends above q) - #(x's ends below q) where that is positive,
+    // which takes two lookups per distinct end of x's: the ends before the boundary below it, and
+    // those at or below it, less those before the previous boundary (carried from one to the next).
+    Signs before; // for x of one end a side: the signs before the previous boundary
+    if constexpr (Several)
+        for (int side = 0; side < 2; ++side) {
+            endsBelow_[side].assign(at(mineCount[side]), 0);
+            endsAtOrBelow_[side].assign(at(mineCount[side]), 0);
+            endsBefore_[side] = 0;
+        }
+    const auto superblockBefore = [&](int r) {
+        if constexpr (Several) {
+            Signs inside;
+            long long fall = 0;
+            for (int side = 0; side < 2; ++side) {
+                const int count = mineCount[side];
+                if (count == 0)
+                    continue;
+                const int* ends = mine[side];
+                const int* row = prefixCounts_.row(side, r);
+                int* below = endsBelow_[side].data();
+                int* atOrBelow = endsAtOrBelow_[side].data();
+                const int all = row[prefixCounts_.width(side) - 1];
+                const long long total = all - std::exchange(endsBefore_[side], all);
+                long long previousAtOrBelow = 0;
+                for (int e = 0; e < count;) {
+                    const int p = ends[e];
+                    const long long lower = row[p] - below[e], upTo = row[p + 1] - atOrBelow[e];
+                    int equal = e + 1;
+                    while (equal < count && ends[equal] == p)
+                        ++equal;
+                    for (int f = e; f < equal; ++f) {
+                        below[f] = row[p];
+                        atOrBelow[f] = row[p + 1];
+                    }
+                    inside.below += (equal - e) * lower;
+                    inside.above += (equal - e) * (total - upTo);
+                    // Ends between x's previous end and p: e of x's below them, count - e above.
+                    fall += std::max(0, count - 2 * e) * (lower - previousAtOrBelow);
+                    // Ends at p: e of x's below, count - equal above.
+                    fall += std::max(0, count - equal - e) * (upTo - lower);
+                    previousAtOrBelow = upTo;
+                    e = equal;
+                }
+            }
+            return std::pair{inside, fall};
+        } else {
+            const Signs after = signsBefore(r);
+            const Signs inside = after - std::exchange(before, after);
+            return std::pair{inside, inside.below};
+        }
+    };
+
     long long running = start, best = current;
     int bestSlot = -1;
-    Signs before; // the signs before superblock sb, carried from one to the next
     for (int sb = 0; sb < superblocks; ++sb) {
         const int lo = sb * span, hi = std::min(m, lo + span);
         if (counted) {
-            const Signs after = signsBefore(sb + 1);
-            const Signs inside = after - std::exchange(before, after);
+            const auto [inside, fall] = superblockBefore(sb + 1);
             const auto [end, sum, negative] = writtenIn(hi);
-            if (running - inside.below + negative >= best) {
+            if (running - fall + negative >= best) {
                 running += inside.sum() + sum;
                 reached = end;
                 continue;

@@ -78,6 +78,10 @@ class LayerMoves {
         long long sum, negative; // of the differences up to this one, and of their negative parts
     };
     std::vector<Written> written_;
+    // For x of several ends, per side and end of x's: the ends before the last boundary looked at that
+    // lie below it and at or below it; and all the ends before that boundary.
+    std::vector<int> endsBelow_[2], endsAtOrBelow_[2];
+    int endsBefore_[2] = {};
     int currentIndex_ = 0; // index of the node being moved
 };
 

@@ -48,6 +48,11 @@ class PrefixCounts {
         return signs;
     }
 
+    // Side's row at boundary r: how many of the ends before it lie below each position v, v from 0
+    // to width(side) - 1 (the last entry: all of them).
+    const int* row(int side, int r) const { return tables_[side].row(r); }
+    int width(int side) const { return tables_[side].width; }
+
     // Before the node at `from` moves to index `to`, with the layer's ends as they stand before the
     // move: each boundary between them sees x leave or enter the nodes before it, and one neighbour
     // of the boundary do the opposite.
