@@ -23,37 +23,6 @@ template <typename T> void moveElement(std::vector<T>& values, int from, int to)
         std::rotate(at + to, at + from, at + from + 1);
 }
 
-// How many ends lie below p and above p; a missing end (-1) counts as neither.
-inline void countAgainst(const int* ends, int count, int p, int& below, int& above) {
-    if (p < 0)
-        return;
-    const unsigned up = static_cast<unsigned>(p);
-    int lower = 0, higher = 0;
-    for (int j = 0; j < count; ++j) {
-        lower += static_cast<unsigned>(ends[j]) < up;
-        higher += ends[j] > p;
-    }
-    below += lower;
-    above += higher;
-}
-
-// Per block: the sum of the signs and the lowest any prefix of them can reach. Returns the
-// number of negative signs in all: G(0), the crossings with every node standing after x.
-long long sumSignsByBlock(const int* first, int p0, const int* second, int p1, int m, int blockSize,
-                          long long* sums, long long* floors) {
-    long long negatives = 0;
-    for (int lo = 0, b = 0; lo < m; lo += blockSize, ++b) {
-        const int hi = std::min(m, lo + blockSize);
-        int below = 0, above = 0;
-        countAgainst(first + lo, hi - lo, p0, below, above);
-        countAgainst(second + lo, hi - lo, p1, below, above);
-        sums[b] = above - below;
-        floors[b] = -below;
-        negatives += below;
-    }
-    return negatives;
-}
-
 // +1 when x passing an end q (none: -1) to the right of its own end p adds a crossing, -1
 // when it removes one; 0 for equal ends, a missing end, or no end of x's on that side.
 inline int sign(int q, int p) {
@@ -193,7 +162,7 @@ bool LocalMoves::runPass(int p, LayerMoves& moves, long long& base, bool togethe
 // then inlines them into their callers here just as before (the counting loops are tuned for that).
 
 LayerMoves::LayerMoves(OrderingState& state, const OrderingSearch& search, const WithinLayerSegments& within)
-    : state_(state), search_(search), within_(within) {}
+    : state_(state), search_(search), within_(within), signs_(signCounting()) {}
 
 // For node x of layer k, G(t) is the number of crossings among segment pairs that involve x
 // when x stands after t of the layer's other nodes; the rest of the count does not depend on
@@ -374,8 +343,8 @@ template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, i
                     std::lower_bound(mine[side], mine[side] + mineCount[side], mine[side][e]) - mine[side];
     const long long start =
         differences_.g[0] + (counted ? signsBefore(superblocks).below - selfBelow
-                                     : sumSignsByBlock(first, p0, second, p1, m, blockSize, blockSum_.data(),
-                                                       blockFloor_.data()));
+                                     : signs_.sumSignsByBlock(first, p0, second, p1, m, blockSize,
+                                                              blockSum_.data(), blockFloor_.data()));
 
     // G at x's own slot: everything before x.
     long long current = start + writtenUpToCurrent;
@@ -387,7 +356,7 @@ template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, i
         int below = 0, above = 0;
         long long holders = 0, unused = 0;
         eachEnd([&](int side, int p) {
-            countAgainst((side == 0 ? first : second) + from, to - from, p, below, above);
+            signs_.countAgainst((side == 0 ? first : second) + from, to - from, p, below, above);
             const std::vector<int>& indices = sides_[side].holderIndices;
             for (auto j = std::lower_bound(indices.begin(), indices.end(), from);
                  j != indices.end() && *j < to; ++j)
@@ -401,8 +370,8 @@ template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, i
         for (int b = 0; b < i / blockSize; ++b)
             current += blockSum_[at(b)];
         int below = 0, above = 0;
-        countAgainst(first + from, i - from, p0, below, above);
-        countAgainst(second + from, i - from, p1, below, above);
+        signs_.countAgainst(first + from, i - from, p0, below, above);
+        signs_.countAgainst(second + from, i - from, p1, below, above);
         current += above - below;
     }
 
@@ -479,19 +448,15 @@ template <bool Several> LayerMoves::Choice LayerMoves::bestSlotByBlocks(int x, i
                 for (int b = lo / blockSize; b * blockSize < hi; ++b)
                     blockSum_[at(b)] = blockFloor_[at(b)] = 0;
                 eachEnd([&](int side, int p) {
-                    const int* ends = side == 0 ? first : second;
-                    for (int b = lo / blockSize; b * blockSize < hi; ++b) {
-                        const int begin = b * blockSize, blockEnd = std::min(m, begin + blockSize);
-                        int below = 0, above = 0;
-                        countAgainst(ends + begin, blockEnd - begin, p, below, above);
-                        blockSum_[at(b)] += above - below;
-                        blockFloor_[at(b)] -= below;
-                    }
+                    signs_.addSignsByBlock((side == 0 ? first : second) + lo, p, hi - lo, blockSize,
+                                           blockSum_.data() + lo / blockSize,
+                                           blockFloor_.data() + lo / blockSize);
                     addHoldersOfSuperblock(lo, hi, side, p, i);
                 });
             } else {
-                sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
-                                blockSum_.data() + lo / blockSize, blockFloor_.data() + lo / blockSize);
+                signs_.sumSignsByBlock(first + lo, p0, second + lo, p1, hi - lo, blockSize,
+                                       blockSum_.data() + lo / blockSize,
+                                       blockFloor_.data() + lo / blockSize);
                 addHoldersOfSuperblock(lo, hi, 0, p0, i);
                 addHoldersOfSuperblock(lo, hi, 1, p1, i);
             }

@@ -6,6 +6,7 @@
 
 #include "layout/LayerOrdering.h"
 #include "layout/OrderingPrefixCounts.h"
+#include "layout/OrderingSigns.h"
 #include "layout/OrderingState.h"
 #include "layout/OrderingWithinLayer.h"
 
@@ -52,6 +53,7 @@ class LayerMoves {
     OrderingState& state_;
     OrderingSearch search_;
     const WithinLayerSegments& within_;
+    const SignCounting& signs_;
     PrefixCounts prefixCounts_;
 
     static constexpr int none = -1;
