@@ -8,11 +8,16 @@
 namespace ketterly {
 
 std::vector<int> positionsInLayers(const Layering& layering) {
-    std::vector<int> position(layering.layerOf.size(), -1);
+    std::vector<int> position;
+    positionsInLayers(layering, position);
+    return position;
+}
+
+void positionsInLayers(const Layering& layering, std::vector<int>& position) {
+    position.assign(layering.layerOf.size(), -1);
     for (const auto& layer : layering.layers)
         for (std::size_t i = 0; i < layer.size(); ++i)
             position[static_cast<std::size_t>(layer[i])] = static_cast<int>(i);
-    return position;
 }
 
 namespace {
@@ -44,9 +49,11 @@ class AccumulatorTree {
 // Sorts keys ascending, 16 bits at a time from the lowest; passes whose digit is the same for
 // every key are skipped. Returns false, the keys half sorted, when `stopped` answers true before a
 // pass.
-template <typename Stopped> bool radixSort(std::vector<std::uint64_t>& keys, Stopped stopped) {
-    std::vector<std::uint64_t> buffer(keys.size());
-    std::vector<std::size_t> start(1 << 16);
+template <typename Stopped>
+bool radixSort(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& buffer,
+               std::vector<std::size_t>& start, Stopped stopped) {
+    buffer.resize(keys.size());
+    start.resize(1 << 16);
     for (int shift = 0; shift < 64; shift += 16) {
         if (stopped())
             return false;
@@ -73,6 +80,12 @@ long long countCrossings(const Layering& layering) {
 
 long long countCrossings(const Layering& layering, const std::vector<int>& position,
                          const std::function<bool()>& stopRequested) {
+    CrossingCountMemory memory;
+    return countCrossings(layering, position, stopRequested, memory);
+}
+
+long long countCrossings(const Layering& layering, const std::vector<int>& position,
+                         const std::function<bool()>& stopRequested, CrossingCountMemory& memory) {
     const auto stopped = [&] { return stopRequested && stopRequested(); };
     // One key per segment: its pair of layers (the lower one, then whether it runs within it),
     // then a, then b; sorted, each pair of layers is one run ordered by a and then b. (The three
@@ -83,7 +96,8 @@ long long countCrossings(const Layering& layering, const std::vector<int>& posit
     const auto widest = static_cast<std::size_t>(highest) + 1;
     const int indexBits = static_cast<int>(std::bit_width(widest));
     const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t>& keys = memory.keys;
+    keys.clear();
     keys.reserve(layering.segments.size());
     for (const auto& [u, v] : layering.segments) {
         const int lu = layering.layerOf[static_cast<std::size_t>(u)];
@@ -98,7 +112,7 @@ long long countCrossings(const Layering& layering, const std::vector<int>& posit
         const auto b = static_cast<std::uint64_t>(lu == lv ? pu : lu < lv ? pv : pu);
         keys.push_back(group << (2 * indexBits) | a << indexBits | b);
     }
-    if (!radixSort(keys, stopped))
+    if (!radixSort(keys, memory.sorted, memory.digits, stopped))
         return -1;
     // Within a group, sorted by a and then b, a crossing is an earlier pair with a greater b
     // (earlier pairs with an equal a have b no greater, so ties never count).

@@ -3,6 +3,7 @@
 // Layers with the dummy nodes of long keys inserted, the segments joining them, and the count of
 // segment crossings of a whole layering.
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -26,7 +27,18 @@ long long countCrossings(const Layering& layering);
 long long countCrossings(const Layering& layering, const std::vector<int>& position,
                          const std::function<bool()>& stopRequested = {});
 
+// The working memory of a count, which one count after another may use again instead of asking for
+// as much afresh (hundreds of megabytes over a large layering's ordering).
+struct CrossingCountMemory {
+    std::vector<std::uint64_t> keys, sorted;
+    std::vector<std::size_t> digits;
+};
+long long countCrossings(const Layering& layering, const std::vector<int>& position,
+                         const std::function<bool()>& stopRequested, CrossingCountMemory& memory);
+
 // The index of every node in its layer, for the current orders.
 std::vector<int> positionsInLayers(const Layering& layering);
+// The same into `position`, whose memory it uses again.
+void positionsInLayers(const Layering& layering, std::vector<int>& position);
 
 } // namespace ketterly

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <future>
+#include <stdexcept>
 
 namespace ketterly {
 
@@ -20,6 +21,63 @@ using ordering::at;
 
 } // namespace
 
+namespace {
+
+// The keys between two tables, (from, to) in the order of the tables' keys, and how many dummy
+// nodes each layer gets for those that pass over it; so that every list is made at its full size at
+// once: a large schema's keys pass millions of dummy nodes.
+struct KeyPlan {
+    std::vector<std::pair<int, int>> keys;
+    std::vector<std::size_t> dummies; // per layer
+    std::size_t segments = 0;
+};
+
+KeyPlan planKeys(const std::vector<int>& layerOf, std::size_t layerCount,
+                 const std::vector<TableSchema>& tables,
+                 const std::unordered_map<std::string, int>& nameIndex) {
+    KeyPlan plan;
+    plan.dummies.assign(layerCount, 0);
+    for (int g = 0; g < static_cast<int>(tables.size()); ++g) {
+        for (const auto& key : tables[at(g)].foreignKeys) {
+            const int t = resolveTable(nameIndex, key.toTable);
+            if (t < 0 || t == g)
+                continue;
+            plan.keys.emplace_back(g, t);
+            const int from = layerOf[at(g)], to = layerOf[at(t)];
+            for (int k = std::min(from, to) + 1; k < std::max(from, to); ++k)
+                ++plan.dummies[at(k)];
+            plan.segments += static_cast<std::size_t>(std::max(1, std::abs(from - to)));
+        }
+    }
+    return plan;
+}
+
+// Adds the plan's segments to `layering`, whose layers and layerOf hold the tables: a key between
+// adjacent layers or within one is one segment, a longer one a chain through a new dummy node in
+// each layer between. `nodeOf` gives a table's node, `newDummy(k)` makes a dummy in layer k.
+template <typename NodeOf, typename NewDummy>
+void addSegments(Layering& layering, const KeyPlan& plan, const std::vector<int>& layerOfTable, NodeOf nodeOf,
+                 NewDummy newDummy) {
+    layering.segments.reserve(plan.segments);
+    for (const auto& [g, t] : plan.keys) {
+        const int from = layerOfTable[at(g)], to = layerOfTable[at(t)];
+        if (std::abs(from - to) <= 1) {
+            layering.segments.emplace_back(nodeOf(g), nodeOf(t));
+            continue;
+        }
+        const int step = from < to ? 1 : -1;
+        int previous = nodeOf(g);
+        for (int k = from + step; k != to; k += step) {
+            const int dummy = newDummy(k);
+            layering.segments.emplace_back(previous, dummy);
+            previous = dummy;
+        }
+        layering.segments.emplace_back(previous, nodeOf(t));
+    }
+}
+
+} // namespace
+
 Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::vector<TableSchema>& tables,
                        const std::unordered_map<std::string, int>& nameIndex) {
     Layering layering;
@@ -29,49 +87,76 @@ Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::v
     for (std::size_t k = 0; k < layers.size(); ++k)
         for (int node : layers[k])
             layering.layerOf[at(node)] = static_cast<int>(k);
-
-    // The keys' targets first, so that every list is made at its full size at once: a large schema's
-    // keys pass millions of dummy nodes.
-    std::vector<std::pair<int, int>> keys; // (from, to) tables, in the order of the tables' keys
-    std::vector<std::size_t> dummies(layers.size(), 0);
-    std::size_t segments = 0;
-    for (int g = 0; g < layering.tableCount; ++g) {
-        for (const auto& key : tables[at(g)].foreignKeys) {
-            const int t = resolveTable(nameIndex, key.toTable);
-            if (t < 0 || t == g)
-                continue;
-            keys.emplace_back(g, t);
-            const int from = layering.layerOf[at(g)], to = layering.layerOf[at(t)];
-            for (int k = std::min(from, to) + 1; k < std::max(from, to); ++k)
-                ++dummies[at(k)];
-            segments += static_cast<std::size_t>(std::max(1, std::abs(from - to)));
-        }
-    }
+    const KeyPlan plan = planKeys(layering.layerOf, layers.size(), tables, nameIndex);
     std::size_t nodes = tables.size();
     for (std::size_t k = 0; k < layers.size(); ++k) {
-        layering.layers[k].reserve(layers[k].size() + dummies[k]);
-        nodes += dummies[k];
+        layering.layers[k].reserve(layers[k].size() + plan.dummies[k]);
+        nodes += plan.dummies[k];
     }
     layering.layerOf.reserve(nodes);
-    layering.segments.reserve(segments);
-
-    for (const auto& [g, t] : keys) {
-        const int from = layering.layerOf[at(g)], to = layering.layerOf[at(t)];
-        if (std::abs(from - to) <= 1) {
-            layering.segments.emplace_back(g, t);
-            continue;
-        }
-        const int step = from < to ? 1 : -1;
-        int previous = g;
-        for (int k = from + step; k != to; k += step) {
+    const std::vector<int> layerOfTable = layering.layerOf;
+    addSegments(
+        layering, plan, layerOfTable, [](int table) { return table; },
+        [&layering](int k) {
             const int dummy = static_cast<int>(layering.layerOf.size());
             layering.layerOf.push_back(k);
             layering.layers[at(k)].push_back(dummy);
-            layering.segments.emplace_back(previous, dummy);
-            previous = dummy;
+            return dummy;
+        });
+    return layering;
+}
+
+Layering buildLayeringByLayer(const std::vector<std::vector<int>>& layers,
+                              const std::vector<TableSchema>& tables,
+                              const std::unordered_map<std::string, int>& nameIndex,
+                              std::vector<int>& original) {
+    const int tableCount = static_cast<int>(tables.size());
+    std::vector<int> layerOfTable(tables.size(), -1);
+    std::size_t placed = 0;
+    for (std::size_t k = 0; k < layers.size(); ++k)
+        for (int table : layers[k]) {
+            if (table < 0 || table >= tableCount || layerOfTable[at(table)] >= 0)
+                throw std::invalid_argument("every table must stand in exactly one layer");
+            layerOfTable[at(table)] = static_cast<int>(k);
+            ++placed;
         }
-        layering.segments.emplace_back(previous, t);
+    if (placed != tables.size())
+        throw std::invalid_argument("every table must stand in exactly one layer");
+    const KeyPlan plan = planKeys(layerOfTable, layers.size(), tables, nameIndex);
+
+    // Layer k's nodes are numbered from first[k]: its tables in their order, then its dummy nodes
+    // as they are made (next[k] is the next one's number).
+    Layering layering;
+    layering.tableCount = tableCount;
+    layering.layers.resize(layers.size());
+    std::vector<int> nodeOfTable(tables.size(), -1), next(layers.size(), 0);
+    std::size_t nodes = 0;
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+        const auto first = static_cast<int>(nodes);
+        layering.layers[k].reserve(layers[k].size() + plan.dummies[k]);
+        for (std::size_t j = 0; j < layers[k].size(); ++j) {
+            nodeOfTable[at(layers[k][j])] = first + static_cast<int>(j);
+            layering.layers[k].push_back(first + static_cast<int>(j));
+        }
+        next[k] = first + static_cast<int>(layers[k].size());
+        nodes += layers[k].size() + plan.dummies[k];
     }
+    layering.layerOf.resize(nodes);
+    original.assign(nodes, -1);
+    for (int table = 0; table < tableCount; ++table) {
+        layering.layerOf[at(nodeOfTable[at(table)])] = layerOfTable[at(table)];
+        original[at(nodeOfTable[at(table)])] = table;
+    }
+    int made = tableCount; // buildLayering's number for the next dummy node
+    addSegments(
+        layering, plan, layerOfTable, [&nodeOfTable](int table) { return nodeOfTable[at(table)]; },
+        [&](int k) {
+            const int dummy = next[at(k)]++;
+            layering.layerOf[at(dummy)] = k;
+            layering.layers[at(k)].push_back(dummy);
+            original[at(dummy)] = made++;
+            return dummy;
+        });
     return layering;
 }
 
@@ -88,35 +173,6 @@ std::vector<std::vector<int>> withoutDummies(const Layering& layering) {
     return layers;
 }
 
-namespace {
-
-// The same layering with its nodes numbered layer by layer, in order; original[new id] is the
-// old one. The sweeps and local moves look up where a layer's neighbours stand, and those
-// lookups then fall close together in memory. Nothing in the ordering depends on the ids.
-Layering renumberedByLayer(const Layering& layering, std::vector<int>& original) {
-    std::vector<int> renumbered(layering.layerOf.size(), -1);
-    original.clear();
-    original.reserve(layering.layerOf.size());
-    Layering result;
-    result.tableCount = layering.tableCount;
-    result.layers = layering.layers;
-    for (auto& layer : result.layers)
-        for (int& node : layer) {
-            renumbered[at(node)] = static_cast<int>(original.size());
-            original.push_back(node);
-            node = renumbered[at(node)];
-        }
-    result.layerOf.resize(original.size());
-    for (std::size_t id = 0; id < original.size(); ++id)
-        result.layerOf[id] = layering.layerOf[at(original[id])];
-    result.segments.reserve(layering.segments.size());
-    for (const auto& [u, v] : layering.segments)
-        result.segments.emplace_back(renumbered[at(u)], renumbered[at(v)]);
-    return result;
-}
-
-} // namespace
-
 std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& layers,
                                           const std::vector<TableSchema>& tables,
                                           const std::unordered_map<std::string, int>& nameIndex,
@@ -124,7 +180,9 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     if (layers.size() < 2)
         return layers;
     std::vector<int> original;
-    Layering current = renumberedByLayer(buildLayering(layers, tables, nameIndex), original);
+    // Numbered layer by layer, in order: the sweeps and local moves look up where a layer's
+    // neighbours stand, and those lookups then fall close together in memory.
+    Layering current = buildLayeringByLayer(layers, tables, nameIndex, original);
     Layering best; // its layers only: the best orders found
     best.tableCount = current.tableCount;
     best.layers = current.layers;
@@ -145,9 +203,11 @@ std::vector<std::vector<int>> orderLayers(const std::vector<std::vector<int>>& l
     const auto policy = current.segments.size() >= search.countBesideFrom
                             ? std::launch::async | std::launch::deferred
                             : std::launch::deferred;
-    const auto countInBackground = [&current, &positionsCounted, &search, policy] {
-        return std::async(policy, [&current, &positionsCounted, &search] {
-            return countCrossings(current, positionsCounted, search.stopRequested);
+    // One count runs at a time, and each uses the memory of the one before.
+    CrossingCountMemory countMemory;
+    const auto countInBackground = [&current, &positionsCounted, &search, &countMemory, policy] {
+        return std::async(policy, [&current, &positionsCounted, &search, &countMemory] {
+            return countCrossings(current, positionsCounted, search.stopRequested, countMemory);
         });
     };
     std::future<long long> counting = countInBackground();

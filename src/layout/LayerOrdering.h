@@ -19,6 +19,14 @@ namespace ketterly {
 Layering buildLayering(const std::vector<std::vector<int>>& layers, const std::vector<TableSchema>& tables,
                        const std::unordered_map<std::string, int>& nameIndex);
 
+// The same layering with its nodes numbered layer by layer, in order: each layer's tables as given,
+// then its dummy nodes in the order buildLayering adds them. original[node] is buildLayering's
+// number for the node. Every table must stand in exactly one layer (std::invalid_argument).
+Layering buildLayeringByLayer(const std::vector<std::vector<int>>& layers,
+                              const std::vector<TableSchema>& tables,
+                              const std::unordered_map<std::string, int>& nameIndex,
+                              std::vector<int>& original);
+
 // How the local moves look for a node's best place in a large layer: nodes per block, blocks per
 // superblock at least, superblocks per layer about, and the most entries a layer's prefix counts
 // may take per side (superblocks grow to keep within it); and whether their three passes run one

@@ -50,7 +50,7 @@ Adjacency adjacencyOf(const Layering& layering) {
 OrderingState::OrderingState(Layering& layering) : layering(layering), adjacency(adjacencyOf(layering)) {}
 
 void OrderingState::startAttempt() {
-    position = positionsInLayers(layering);
+    positionsInLayers(layering, position);
     versions.reset(layering.layers.size());
 }
 

@@ -93,6 +93,49 @@ TEST(CrossingCount, EqualsTheLiteralPairwiseCountOnRandomLayerings) {
     }
 }
 
+// Numbered layer by layer, the layering is buildLayering's with each node renamed: the same layers,
+// node for node in order, the same layers of the nodes, the same segments in the same order. A table
+// in no layer, or in two, is refused.
+TEST(BuildLayering, NumberedByLayerIsTheSameLayeringRenamed) {
+    std::mt19937 rng(31);
+    for (int round = 0; round < 100; ++round) {
+        const auto tables = randomSchema(rng, 2 + static_cast<int>(rng() % 40));
+        const auto index = buildNameIndex(tables);
+        auto layers = assignLayers(tables, index);
+        for (auto& layer : layers)
+            std::shuffle(layer.begin(), layer.end(), rng);
+        const Layering plain = buildLayering(layers, tables, index);
+        std::vector<int> original;
+        const Layering numbered = buildLayeringByLayer(layers, tables, index, original);
+        ASSERT_EQ(original.size(), plain.layerOf.size()) << "round " << round;
+        const auto renamed = [&](int node) { return original.at(static_cast<std::size_t>(node)); };
+        int expectedNode = 0;
+        ASSERT_EQ(numbered.layers.size(), plain.layers.size());
+        for (std::size_t k = 0; k < plain.layers.size(); ++k) {
+            ASSERT_EQ(numbered.layers[k].size(), plain.layers[k].size());
+            for (std::size_t j = 0; j < plain.layers[k].size(); ++j) {
+                EXPECT_EQ(numbered.layers[k][j], expectedNode++);
+                EXPECT_EQ(renamed(numbered.layers[k][j]), plain.layers[k][j]);
+            }
+        }
+        for (std::size_t node = 0; node < original.size(); ++node)
+            EXPECT_EQ(numbered.layerOf[node],
+                      plain.layerOf[static_cast<std::size_t>(renamed(static_cast<int>(node)))]);
+        ASSERT_EQ(numbered.segments.size(), plain.segments.size());
+        for (std::size_t e = 0; e < plain.segments.size(); ++e)
+            EXPECT_EQ(std::pair(renamed(numbered.segments[e].first), renamed(numbered.segments[e].second)),
+                      plain.segments[e])
+                << "round " << round << ", segment " << e;
+        EXPECT_EQ(numbered.tableCount, plain.tableCount);
+    }
+    const auto tables = randomSchema(rng, 6);
+    const auto index = buildNameIndex(tables);
+    std::vector<int> original;
+    EXPECT_THROW(buildLayeringByLayer({{0, 1, 2}, {3, 4}}, tables, index, original), std::invalid_argument);
+    EXPECT_THROW(buildLayeringByLayer({{0, 1, 2}, {3, 4, 5, 0}}, tables, index, original),
+                 std::invalid_argument);
+}
+
 // Counted where given positions put the nodes, the layers' own orders unread; and ended by a stop
 // asked for before any step or between two.
 TEST(CrossingCount, CountsGivenPositionsAndEndsWhenAskedToStop) {
