@@ -1,5 +1,6 @@
 #include "drawing/EdgePainter.h"
 
+#include "drawing/ThinLines.h"
 #include "model/Utf8.h"
 #include "ui/Palette.h"
 
@@ -141,6 +142,15 @@ void addVisibleLine(QPainterPath& lines, const RoutedEdge& edge, const QRectF& v
     }
 }
 
+// An edge's arrow head and end dot into `heads`.
+void addHeads(QPainterPath& heads, const RoutedEdge& edge, bool highlighted) {
+    const QPointF tip = toQ(edge.waypoints.back());
+    const QPointF from = toQ(edge.waypoints[edge.waypoints.size() - 2]);
+    heads.addPath(arrowHead(tip, from, highlighted));
+    const double radius = (highlighted ? highlightedDotDiameter : dotDiameter) / 2;
+    heads.addEllipse(tip, radius, radius);
+}
+
 // An edge's line into `lines`, its arrow head and end dot into `heads`; with a `visible` area, only
 // what can show in it.
 void addEdge(QPainterPath& lines, QPainterPath& heads, const RoutedEdge& edge, bool highlighted,
@@ -149,11 +159,7 @@ void addEdge(QPainterPath& lines, QPainterPath& heads, const RoutedEdge& edge, b
         lines.addPath(orthogonalPath(edge.waypoints, edge.cornerRadius));
     else
         addVisibleLine(lines, edge, visible);
-    const QPointF tip = toQ(edge.waypoints.back());
-    const QPointF from = toQ(edge.waypoints[edge.waypoints.size() - 2]);
-    heads.addPath(arrowHead(tip, from, highlighted));
-    const double radius = (highlighted ? highlightedDotDiameter : dotDiameter) / 2;
-    heads.addEllipse(tip, radius, radius);
+    addHeads(heads, edge, highlighted);
 }
 
 // Strokes the lines (round caps and joins), then fills the heads, in the edge colour.
@@ -191,17 +197,23 @@ void paintEdges(QPainter& painter, const std::vector<RoutedEdge>& edges,
     // The plain edges go down as one path of lines and one of arrow heads and dots, then the
     // highlighted ones over them: a few large shapes draw far faster than thousands of small
     // ones, and overlapping lines of one colour no longer darken each other.
+    // Lines no wider than a device pixel go straight into the pixels where they can (ThinLines).
     const bool cull = !visible.isEmpty();
     for (bool highlighted : {false, true}) {
         QPainterPath lines, heads;
         bool any = false;
+        std::optional<ThinLines> thin = ThinLines::on(painter, highlighted ? highlightedLineWidth : lineWidth,
+                                                      edgeColor(highlighted, appearance));
         for (const RoutedEdge& edge : edges) {
             if (edge.waypoints.size() < 2 || isHighlighted(edge, selectedTable) != highlighted)
                 continue;
             if (cull && !visible.intersects(waypointBounds(edge.waypoints)))
                 continue;
             any = true;
-            addEdge(lines, heads, edge, highlighted, cull ? visible : QRectF());
+            if (thin && thin->drawsCorners(edge.cornerRadius) && thin->draw(edge.waypoints))
+                addHeads(heads, edge, highlighted);
+            else
+                addEdge(lines, heads, edge, highlighted, cull ? visible : QRectF());
         }
         if (any)
             drawEdgeShapes(painter, lines, heads, highlighted, appearance);
