@@ -142,9 +142,12 @@ void addVisibleLine(QPainterPath& lines, const RoutedEdge& edge, const QRectF& v
     }
 }
 
-// An edge's arrow head and end dot into `heads`.
-void addHeads(QPainterPath& heads, const RoutedEdge& edge, bool highlighted) {
+// An edge's arrow head and end dot into `heads`, unless they lie wholly outside a `visible` area.
+void addHeads(QPainterPath& heads, const RoutedEdge& edge, bool highlighted, const QRectF& visible = {}) {
     const QPointF tip = toQ(edge.waypoints.back());
+    if (!visible.isEmpty() && !visible.intersects(QRectF(tip - QPointF(paintedReach, paintedReach),
+                                                         QSizeF(2 * paintedReach, 2 * paintedReach))))
+        return;
     const QPointF from = toQ(edge.waypoints[edge.waypoints.size() - 2]);
     heads.addPath(arrowHead(tip, from, highlighted));
     const double radius = (highlighted ? highlightedDotDiameter : dotDiameter) / 2;
@@ -159,7 +162,7 @@ void addEdge(QPainterPath& lines, QPainterPath& heads, const RoutedEdge& edge, b
         lines.addPath(orthogonalPath(edge.waypoints, edge.cornerRadius));
     else
         addVisibleLine(lines, edge, visible);
-    addHeads(heads, edge, highlighted);
+    addHeads(heads, edge, highlighted, visible);
 }
 
 // Strokes the lines (round caps and joins), then fills the heads, in the edge colour.
@@ -198,23 +201,28 @@ void paintEdges(QPainter& painter, const std::vector<RoutedEdge>& edges,
     // highlighted ones over them: a few large shapes draw far faster than thousands of small
     // ones, and overlapping lines of one colour no longer darken each other.
     // Lines no wider than a device pixel go straight into the pixels where they can (ThinLines).
+    // Which edges show, and which of them are highlighted, is worked out once for both.
     const bool cull = !visible.isEmpty();
+    std::vector<std::size_t> shown[2];
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const RoutedEdge& edge = edges[e];
+        if (edge.waypoints.size() < 2 || (cull && !visible.intersects(waypointBounds(edge.waypoints))))
+            continue;
+        shown[isHighlighted(edge, selectedTable) ? 1 : 0].push_back(e);
+    }
     for (bool highlighted : {false, true}) {
         QPainterPath lines, heads;
-        bool any = false;
+        const std::vector<std::size_t>& group = shown[highlighted ? 1 : 0];
         std::optional<ThinLines> thin = ThinLines::on(painter, highlighted ? highlightedLineWidth : lineWidth,
                                                       edgeColor(highlighted, appearance));
-        for (const RoutedEdge& edge : edges) {
-            if (edge.waypoints.size() < 2 || isHighlighted(edge, selectedTable) != highlighted)
-                continue;
-            if (cull && !visible.intersects(waypointBounds(edge.waypoints)))
-                continue;
-            any = true;
+        for (std::size_t e : group) {
+            const RoutedEdge& edge = edges[e];
             if (thin && thin->drawsCorners(edge.cornerRadius) && thin->draw(edge.waypoints))
-                addHeads(heads, edge, highlighted);
+                addHeads(heads, edge, highlighted, visible);
             else
-                addEdge(lines, heads, edge, highlighted, cull ? visible : QRectF());
+                addEdge(lines, heads, edge, highlighted, visible);
         }
+        const bool any = !group.empty();
         if (any)
             drawEdgeShapes(painter, lines, heads, highlighted, appearance);
     }
