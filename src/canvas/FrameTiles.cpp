@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,6 +42,18 @@ int tilePixels(double devicePixelRatio) {
 
 long long floorDivide(long long value, long long divisor) {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The pixels of `picture` in `area`, sharing its memory rather than copying it (a new picture's
+// memory costs a page fault per 4 KiB on first use): the picture's memory stays until the last of
+// them is gone. Nothing writes to either.
+QImage viewOf(const QImage& picture, const QRect& area) {
+    auto* holder = new QImage(picture);
+    auto* bits =
+        const_cast<uchar*>(holder->constBits()) + area.top() * holder->bytesPerLine() + area.left() * 4;
+    return QImage(
+        bits, area.width(), area.height(), holder->bytesPerLine(), holder->format(),
+        [](void* info) { delete static_cast<QImage*>(info); }, holder);
 }
 
 // A part of `scene` with what every part shares; its rectangle, pixels, offset, area and nodes are
@@ -90,6 +103,11 @@ struct TileGrid {
     // A tile's corner in the frame, in device pixels, and the part of the diagram it shows.
     QPointF corner(long long column, long long row) const {
         return {static_cast<double>(column * side) + whole.x(), static_cast<double>(row * side) + whole.y()};
+    }
+    // A tile's pixels in the frame.
+    QRect pixelsOf(long long column, long long row) const {
+        const QPointF at = corner(column, row);
+        return {QPoint(static_cast<int>(at.x()), static_cast<int>(at.y())), QSize(side, side)};
     }
     QRectF areaOf(long long column, long long row) const {
         return {(corner(column, row) / ratio - offset) / zoom,
@@ -251,70 +269,113 @@ void FrameTiles::paint(QPainter& painter, const FrameScene& scene, const PaintPa
         }
     // The first frame of a look with no tile kept paints what it shows alone, its rows as two bands
     // side by side, and keeps no tile: a view that changes from frame to frame (a zoom, a focus)
-    // would keep none that serves again. Its next frame, a view that stays, paints its tiles.
+    // would keep none that serves again. It keeps its bands for the frame after it, which cuts from
+    // them the tiles that lay wholly inside it and looked then as they look now.
     const bool firstOfItsLook = missing.size() == wanted.size() && !(look == lastLook_);
     lastLook_ = look;
+    std::optional<OwnRows> before = std::exchange(ownRows_, std::nullopt);
     if (firstOfItsLook) {
-        paintInBands(painter, scene, paintPart);
+        OwnRows rows = paintOwnRows(painter, scene, paintPart);
+        rows.whole = grid.whole;
+        const QRect frame(QPoint(0, 0), scene.pixels);
+        for (const Wanted& tile : wanted)
+            if (frame.contains(grid.pixelsOf(tile.key.column, tile.key.row)))
+                rows.inside.push_back(tile.key);
+        ownRows_ = std::move(rows);
         return;
+    }
+    // A tile's image may show part of a larger picture's memory: the budget counts that picture
+    // once, for as long as a tile shows part of it.
+    const auto keep = [&](Wanted& tile, QImage image, const QImage* sheet) {
+        image.setDevicePixelRatio(grid.ratio);
+        Tile kept{tile.key, std::move(image), frame_};
+        if (sheet) {
+            kept.sheet = sheet->constBits();
+            kept.sheetPixels =
+                static_cast<std::size_t>(sheet->width()) * static_cast<std::size_t>(sheet->height());
+            if (sheetTiles_[kept.sheet]++ == 0)
+                pixels_ += kept.sheetPixels;
+        } else {
+            pixels_ += grid.tilePixels();
+        }
+        tiles_.push_front(std::move(kept));
+        tile.kept = tiles_.begin();
+        index_.emplace(tile.key, tile.kept);
+    };
+    if (before) {
+        std::vector<std::size_t> left;
+        const QPointF moved = before->whole - grid.whole; // where this frame's pixels were in that one
+        for (std::size_t m : missing) {
+            Wanted& tile = wanted[m];
+            if (std::find(before->inside.begin(), before->inside.end(), tile.key) == before->inside.end()) {
+                left.push_back(m);
+                continue;
+            }
+            auto [image, sheet] =
+                before->cut(grid.pixelsOf(tile.key.column, tile.key.row)
+                                .translated(static_cast<int>(moved.x()), static_cast<int>(moved.y())));
+            keep(tile, std::move(image), sheet);
+        }
+        missing.swap(left);
     }
     shown_ = static_cast<int>(wanted.size());
     painted_ = static_cast<int>(missing.size());
-    const auto keep = [&](Wanted& tile, QImage image) {
-        tiles_.push_front({tile.key, std::move(image), frame_});
-        tile.kept = tiles_.begin();
-        index_.emplace(tile.key, tile.kept);
-        pixels_ += grid.tilePixels();
-    };
 
     // Painted tile by tile, a frame costs more than painted whole, as every tile strokes the edges
-    // that cross it: a frame missing most of its tiles (after a zoom) paints them all as bands of
-    // rows, side by side, and cuts the tiles from them. More bands than threads even out their work.
-    const auto paintBands = 2 * missing.size() * grid.tilePixels() >
-                            static_cast<std::size_t>(scene.pixels.width()) * scene.pixels.height();
+    // that cross it: the tiles missing from a row are painted as one part for each run of them, and
+    // a run below another of the same columns joins its part, up to half the rows, so that two threads
+    // share the work (after a zoom, the whole grid as two parts; after a pan, a column as two).
+    std::vector<char> isMissing(grid.count(), 0);
+    for (std::size_t m : missing)
+        isMissing[grid.slot(wanted[m].key.column, wanted[m].key.row)] = 1;
+    struct Part {
+        long long column, row, across, down;
+    };
+    std::vector<Part> runs;
+    const long long tallest = std::max<long long>(1, (grid.rows + 1) / 2);
+    for (long long row = grid.top; row < grid.top + grid.rows; ++row)
+        for (long long column = grid.left; column < grid.left + grid.columns;) {
+            if (!isMissing[grid.slot(column, row)]) {
+                ++column;
+                continue;
+            }
+            long long across = 1;
+            while (column + across < grid.left + grid.columns && isMissing[grid.slot(column + across, row)])
+                ++across;
+            const auto above = std::find_if(runs.begin(), runs.end(), [&](const Part& part) {
+                return part.column == column && part.across == across && part.row + part.down == row &&
+                       part.down < tallest;
+            });
+            if (above != runs.end())
+                ++above->down;
+            else
+                runs.push_back({column, row, across, 1});
+            column += across;
+        }
     std::vector<FrameScene> parts;
-    std::vector<long long> bandTops; // the first row of each band
-    if (paintBands) {
-        const long long bands = std::min<long long>(grid.rows, 4);
-        for (long long b = 0; b < bands; ++b) {
-            const long long first = grid.top + grid.rows * b / bands;
-            const long long count = grid.top + grid.rows * (b + 1) / bands - first;
-            FrameScene band = grid.partOf(scene, grid.left, first, grid.columns, count);
-            takeNodesMeeting(scene, band);
-            parts.push_back(std::move(band));
-            bandTops.push_back(first);
-        }
-    } else {
-        for (std::size_t m : missing) {
-            const Key& key = wanted[m].key;
-            FrameScene part = grid.partOf(scene, key.column, key.row, 1, 1);
-            for (std::size_t n : nodesOf[grid.slot(key.column, key.row)])
-                part.nodes.push_back(scene.nodes[n]);
-            parts.push_back(std::move(part));
-        }
+    for (const Part& run : runs) {
+        FrameScene part = grid.partOf(scene, run.column, run.row, run.across, run.down);
+        takeNodesMeeting(scene, part);
+        parts.push_back(std::move(part));
     }
     std::vector<QImage> pictures = paintSideBySide(parts, paintPart);
-
-    if (paintBands) {
-        for (std::size_t b = 0; b < parts.size(); ++b) {
-            const long long firstRow = bandTops[b];
-            const long long rows = parts[b].pixels.height() / grid.side;
-            for (Wanted& tile : wanted)
-                if (!tile.found && tile.key.row >= firstRow && tile.key.row < firstRow + rows) {
-                    const QPoint at(static_cast<int>((tile.key.column - grid.left) * grid.side),
-                                    static_cast<int>((tile.key.row - firstRow) * grid.side));
-                    QImage image = pictures[b].copy(QRect(at, QSize(grid.side, grid.side)));
-                    image.setDevicePixelRatio(grid.ratio);
-                    keep(tile, std::move(image));
-                }
-            painter.drawImage(grid.corner(grid.left, firstRow) / grid.ratio, pictures[b]);
-        }
-    } else {
-        for (std::size_t i = 0; i < missing.size(); ++i)
-            keep(wanted[missing[i]], std::move(pictures[i]));
-        for (const Wanted& tile : wanted)
-            painter.drawImage(grid.corner(tile.key.column, tile.key.row) / grid.ratio, tile.kept->image);
+    for (std::size_t p = 0; p < runs.size(); ++p) {
+        const Part& run = runs[p];
+        for (long long row = run.row; row < run.row + run.down; ++row)
+            for (long long column = run.column; column < run.column + run.across; ++column) {
+                Wanted& tile = wanted[grid.slot(column, row)];
+                if (run.across == 1 && run.down == 1)
+                    keep(tile, std::move(pictures[p]), nullptr);
+                else
+                    keep(tile,
+                         viewOf(pictures[p],
+                                QRect(static_cast<int>((column - run.column) * grid.side),
+                                      static_cast<int>((row - run.row) * grid.side), grid.side, grid.side)),
+                         &pictures[p]);
+            }
     }
+    for (const Wanted& tile : wanted)
+        painter.drawImage(grid.corner(tile.key.column, tile.key.row) / grid.ratio, tile.kept->image);
     keepWithinBudget();
 }
 
@@ -324,8 +385,14 @@ bool FrameTiles::bandsServe(const FrameScene& scene) {
 }
 
 void FrameTiles::paintInBands(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart) {
+    paintOwnRows(painter, scene, paintPart);
+}
+
+FrameTiles::OwnRows FrameTiles::paintOwnRows(QPainter& painter, const FrameScene& scene,
+                                             const PaintPart& paintPart) {
     const double ratio = scene.style.devicePixelRatio;
     std::vector<FrameScene> bands;
+    OwnRows rows;
     for (int b = 0, height = scene.pixels.height(); b < 2; ++b) {
         const int top = height * b / 2, bottom = height * (b + 1) / 2;
         FrameScene band = partScene(scene);
@@ -335,15 +402,35 @@ void FrameTiles::paintInBands(QPainter& painter, const FrameScene& scene, const 
         band.visible = QRectF(-band.offset / scene.zoom, QSizeF(band.pixels) / ratio / scene.zoom);
         takeNodesMeeting(scene, band);
         bands.push_back(std::move(band));
+        rows.tops.push_back(top);
     }
-    const std::vector<QImage> pictures = paintSideBySide(bands, paintPart);
-    painter.drawImage(QPointF(0, 0), pictures[0]);
-    painter.drawImage(QPointF(0, bands[0].pixels.height() / ratio), pictures[1]);
+    rows.bands = paintSideBySide(bands, paintPart);
+    painter.drawImage(QPointF(0, 0), rows.bands[0]);
+    painter.drawImage(QPointF(0, bands[0].pixels.height() / ratio), rows.bands[1]);
+    return rows;
+}
+
+std::pair<QImage, const QImage*> FrameTiles::OwnRows::cut(const QRect& area) const {
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        if (area.top() >= tops[b] && area.bottom() < tops[b] + bands[b].height())
+            return {viewOf(bands[b], area.translated(0, -tops[b])), &bands[b]};
+    QImage tile(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto bytes = static_cast<std::size_t>(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::size_t b = tops.size() - 1;
+        while (b > 0 && y < tops[b])
+            --b;
+        std::memcpy(tile.scanLine(y - area.top()), bands[b].constScanLine(y - tops[b]) + area.left() * 4,
+                    bytes);
+    }
+    return {tile, nullptr};
 }
 
 void FrameTiles::clear() {
+    ownRows_.reset();
     tiles_.clear();
     index_.clear();
+    sheetTiles_.clear();
     pixels_ = 0;
 }
 
@@ -351,8 +438,16 @@ void FrameTiles::clear() {
 void FrameTiles::keepWithinBudget() {
     while (pixels_ > budgetPixels && !tiles_.empty() && tiles_.back().frame != frame_) {
         const Tile& oldest = tiles_.back();
-        pixels_ -=
-            static_cast<std::size_t>(oldest.image.width()) * static_cast<std::size_t>(oldest.image.height());
+        if (oldest.sheet) {
+            const auto showing = sheetTiles_.find(oldest.sheet);
+            if (--showing->second == 0) {
+                pixels_ -= oldest.sheetPixels;
+                sheetTiles_.erase(showing);
+            }
+        } else {
+            pixels_ -= static_cast<std::size_t>(oldest.image.width()) *
+                       static_cast<std::size_t>(oldest.image.height());
+        }
         index_.erase(oldest.key);
         tiles_.pop_back();
     }

@@ -16,8 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ketterly::canvas {
 
@@ -90,15 +93,33 @@ class FrameTiles {
         Key key;
         QImage image;
         std::uint64_t frame = 0; // the last frame that showed it
+        // The larger picture whose memory the image shows part of (painted as a band or a run of
+        // tiles, or a frame), and its pixels; none when the image is its own.
+        const uchar* sheet = nullptr;
+        std::size_t sheetPixels = 0;
     };
 
     void keepWithinBudget();
 
+    // A frame painted as two bands of its own rows: the bands, the device pixel row where each
+    // begins, the frame's whole-pixel offset, and the tiles lying wholly inside it.
+    struct OwnRows {
+        std::vector<QImage> bands;
+        std::vector<int> tops;
+        QPointF whole;
+        std::vector<Key> inside;
+        // The frame's pixels in `area`, and the band they show part of (none: a copy).
+        std::pair<QImage, const QImage*> cut(const QRect& area) const;
+    };
+    static OwnRows paintOwnRows(QPainter& painter, const FrameScene& scene, const PaintPart& paintPart);
+
     std::list<Tile> tiles_; // the most recently shown first
     std::unordered_map<Key, std::list<Tile>::iterator, KeyHash> index_;
-    std::size_t pixels_ = 0;
+    std::size_t pixels_ = 0; // of the tiles' own images and of the pictures they show parts of
+    std::unordered_map<const uchar*, int> sheetTiles_; // per picture shown in part: the tiles showing it
     std::uint64_t frame_ = 0;
-    Look lastLook_; // of the last frame
+    Look lastLook_;                  // of the last frame
+    std::optional<OwnRows> ownRows_; // of the last frame, when it was the first of its look
     int shown_ = 0, painted_ = 0;
 };
 

@@ -189,10 +189,11 @@ TEST(FrameTiles, AFrameFromTilesOrBandsShowsWhatTheWholeFrameShows) {
     }
 }
 
-// A view that stays paints its tiles once; a pan by whole pixels then paints only the tiles it
-// brings into view, and a zoom shown before finds its tiles again. A change in how a table looks
-// paints only the tiles that show it; a pan by part of a pixel or another selected table first
-// paints only what it shows, keeping no tile, and then every tile.
+// A view that stays paints its tiles once (those lying wholly inside its first frame are cut from
+// that frame); a pan by whole pixels then paints only the tiles it brings into view, and a zoom shown
+// before finds its tiles again. A change in how a table looks paints only the tiles that show it; a
+// pan by part of a pixel or another selected table first paints only what it shows, keeping no tile,
+// and then the tiles not wholly inside that frame, and those inside that show what changed since.
 TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
     const auto diagram = tiledDiagram();
     NodePictures pictures;
@@ -205,9 +206,9 @@ TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
         return paint(scene) == 0 && tiles.shownTiles() == 0;
     };
     // 1200 by 800 points from (100, 100) on: six columns and four rows of 256-point tiles, painted
-    // once the view stays.
+    // once the view stays, but for the four by two that lay wholly inside the first frame.
     EXPECT_TRUE(paintsOnlyItsView(sceneOf(diagram, 1, {-100, -100})));
-    EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 24);
+    EXPECT_EQ(paint(sceneOf(diagram, 1, {-100, -100})), 16);
     EXPECT_EQ(tiles.shownTiles(), 24);
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-110, -103})), 0) << "a pan within the tiles shown";
     EXPECT_EQ(paint(sceneOf(diagram, 1, {-100 - 256, -100})), 4) << "a pan by a tile: one column of four";
@@ -222,7 +223,18 @@ TEST(FrameTiles, OnlyWhatComesIntoViewOrChangesIsPaintedAgain) {
     FrameScene selected = sceneOf(diagram, 1, {-100, -100});
     selected.selected = diagram->tables()[0];
     EXPECT_TRUE(paintsOnlyItsView(selected));
-    EXPECT_EQ(paint(selected), 24);
+    EXPECT_EQ(paint(selected), 16);
+
+    // A table that fades between a look's first frame and the next: the tiles showing it are painted
+    // again, and the frame shows what the whole frame shows.
+    EXPECT_TRUE(paintsOnlyItsView(sceneOf(diagram, 1, {-100.25, -100})));
+    FrameScene faded = sceneOf(diagram, 1, {-100.25, -100});
+    for (auto& node : faded.nodes)
+        if (diagram->tables()[node.index].name == "t1_2")
+            node.opacity = 0.5;
+    const QImage whole = paintedFrame(faded, pictures, nullptr);
+    EXPECT_LE(largestDifference(whole, paintedFrame(faded, pictures, &tiles)), 2);
+    EXPECT_GT(tiles.paintedTiles(), 16);
 }
 
 // Only still frames come from tiles, and only where a tile is a whole number of device pixels; the
