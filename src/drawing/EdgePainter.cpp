@@ -217,7 +217,7 @@ void paintEdges(QPainter& painter, const std::vector<RoutedEdge>& edges,
                                                       edgeColor(highlighted, appearance));
         for (std::size_t e : group) {
             const RoutedEdge& edge = edges[e];
-            if (thin && thin->drawsCorners(edge.cornerRadius) && thin->draw(edge.waypoints))
+            if (thin && thin->draw(edge.waypoints, edge.cornerRadius))
                 addHeads(heads, edge, highlighted, visible);
             else
                 addEdge(lines, heads, edge, highlighted, visible);

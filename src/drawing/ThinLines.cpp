@@ -42,34 +42,99 @@ std::optional<ThinLines> ThinLines::on(QPainter& painter, double width, const QC
     return ThinLines(*image, toDevice, width * toDevice.m11(), qPremultiply(color.rgba()));
 }
 
-bool ThinLines::draw(const std::vector<Point>& waypoints) {
+bool ThinLines::draw(const std::vector<Point>& waypoints, double cornerRadius) {
     for (std::size_t i = 1; i < waypoints.size(); ++i)
         if (waypoints[i].x != waypoints[i - 1].x && waypoints[i].y != waypoints[i - 1].y)
             return false;
     if (waypoints.size() < 2)
         return true;
-    // Each segment is a box one pixel wide around it, reaching half a pixel past both of its ends;
-    // after a bend the next one starts where the box before ends, so no pixel takes two boxes at a
-    // joint.
+    const std::size_t count = waypoints.size();
+    std::vector<QPointF> at(count);
+    for (std::size_t i = 0; i < count; ++i)
+        at[i] = toDevice_.map(QPointF(waypoints[i].x, waypoints[i].y));
+    const auto length = [](QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); };
+    const auto towards = [&](QPointF from, QPointF to, double distance) {
+        const double whole = length(from, to);
+        return whole == 0 ? from : from + (to - from) * (distance / whole);
+    };
+    // Each bend's rounding in device pixels, as orthogonalPath rounds it (none at the ends, and none
+    // where it stays within two pixels: the corner is then square).
+    std::vector<double> radius(count, 0);
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        const double in = length(at[i - 1], at[i]), out = length(at[i], at[i + 1]);
+        const double rounding = in == 0 || out == 0 ? 0 : std::min({cornerRadius * scale_, in / 2, out / 2});
+        radius[i] = rounding > maximumCornerPixels ? rounding : 0;
+    }
+    // Each straight stretch is a box one pixel wide around it. At the polyline's ends and through a
+    // square corner it reaches half a pixel past its end, and after a square corner it starts where
+    // the box before ended, so no pixel takes two boxes there; at a rounded corner it stops where
+    // the curve begins.
     constexpr double half = 0.5;
-    bool joined = false;
-    for (std::size_t i = 1; i < waypoints.size(); ++i) {
-        const QPointF a = toDevice_.map(QPointF(waypoints[i - 1].x, waypoints[i - 1].y));
-        const QPointF b = toDevice_.map(QPointF(waypoints[i].x, waypoints[i].y));
-        if (a == b)
+    for (std::size_t i = 1; i < count; ++i) {
+        const QPointF a = towards(at[i - 1], at[i], radius[i - 1]);
+        const QPointF b = towards(at[i], at[i - 1], radius[i]);
+        if (at[i - 1] == at[i])
             continue;
-        if (a.y() == b.y()) {
-            const double step = b.x() > a.x() ? 1 : -1;
-            const double start = a.x() + (joined ? half : -half) * step, end = b.x() + half * step;
+        const double before = i == 1 ? -half : radius[i - 1] > 0 ? 0 : half;
+        const double after = i + 1 == count || radius[i] == 0 ? half : 0;
+        if (at[i - 1].y() == at[i].y()) {
+            const double step = at[i].x() > at[i - 1].x() ? 1 : -1;
+            const double start = a.x() + before * step, end = b.x() + after * step;
             fillBox(std::min(start, end), a.y() - half, std::max(start, end), a.y() + half);
         } else {
-            const double step = b.y() > a.y() ? 1 : -1;
-            const double start = a.y() + (joined ? half : -half) * step, end = b.y() + half * step;
+            const double step = at[i].y() > at[i - 1].y() ? 1 : -1;
+            const double start = a.y() + before * step, end = b.y() + after * step;
             fillBox(a.x() - half, std::min(start, end), a.x() + half, std::max(start, end));
         }
-        joined = true;
+        if (i + 1 < count && radius[i] > 0) {
+            // The curve from b round the corner to where the next stretch begins, in pieces of
+            // about a pixel and a half.
+            const QPointF corner = at[i], end = towards(at[i], at[i + 1], radius[i]);
+            const int pieces = std::max(2, static_cast<int>(std::ceil(radius[i] / 1.5)));
+            QPointF previous = b;
+            for (int k = 1; k <= pieces; ++k) {
+                const double t = static_cast<double>(k) / pieces;
+                const QPointF point = (1 - t) * (1 - t) * b + 2 * t * (1 - t) * corner + t * t * end;
+                fillLine(previous, point);
+                previous = point;
+            }
+        }
     }
     return true;
+}
+
+void ThinLines::blendPixel(int column, int row, double coverage) {
+    if (column < 0 || row < 0 || column >= image_->width() || row >= image_->height())
+        return;
+    const auto alpha = static_cast<std::uint32_t>(std::min(1.0, coverage * strength_) * 255 + 0.5);
+    const std::uint32_t source = byteTimes(color_, alpha);
+    auto* pixel = reinterpret_cast<std::uint32_t*>(image_->bits() + row * image_->bytesPerLine()) + column;
+    *pixel = source + byteTimes(*pixel, 255 - (source >> 24));
+}
+
+void ThinLines::fillLine(QPointF a, QPointF b) {
+    const bool across = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+    // Along the main direction u, the line's centre in the other v.
+    const auto u = [&](QPointF p) { return across ? p.x() : p.y(); };
+    const auto v = [&](QPointF p) { return across ? p.y() : p.x(); };
+    if (u(a) > u(b))
+        std::swap(a, b);
+    const double from = u(a), to = u(b);
+    if (to <= from)
+        return;
+    const double slope = (v(b) - v(a)) / (to - from);
+    for (double cell = std::floor(from); cell < to; ++cell) {
+        const double start = std::max(from, cell), end = std::min(to, cell + 1);
+        const double centre = v(a) + ((start + end) / 2 - from) * slope;
+        const double first = std::floor(centre - 0.5);
+        for (double other = first; other <= first + 1; ++other) {
+            const double coverage =
+                overlap(centre - 0.5, centre + 0.5, static_cast<int>(other)) * (end - start);
+            if (coverage > 0)
+                blendPixel(static_cast<int>(across ? cell : other), static_cast<int>(across ? other : cell),
+                           coverage);
+        }
+    }
 }
 
 void ThinLines::fillBox(double left, double top, double right, double bottom) {

@@ -5,8 +5,9 @@
 // fainter the thinner it is. A big diagram seen from afar shows tens of thousands of such
 // segments, and each costs Qt's rasteriser far more than its few pixels. The segments of an
 // orthogonal edge are boxes one pixel wide, whose coverage of each pixel is the product of two
-// overlaps: written directly, a frame of them takes a fraction of the time. Corners are left
-// square where their rounding stays within two pixels.
+// overlaps: written directly, a frame of them takes a fraction of the time. A corner is drawn as
+// the quadratic curve it is, in short straight pieces, where its rounding passes two pixels, and left
+// square within them.
 
 #include "model/DatabaseSchema.h"
 
@@ -27,12 +28,10 @@ class ThinLines {
     // opacity and source-over, and `width` at most one device pixel; else none.
     static std::optional<ThinLines> on(QPainter& painter, double width, const QColor& color);
 
-    // Whether rounded corners of `cornerRadius` are drawn square.
-    bool drawsCorners(double cornerRadius) const { return cornerRadius * scale_ <= maximumCornerPixels; }
-
-    // The polyline through `waypoints` (diagram coordinates); false, with nothing drawn, when a
-    // segment is neither across nor down.
-    bool draw(const std::vector<Point>& waypoints);
+    // The polyline through `waypoints` (diagram coordinates), each bend rounded as orthogonalPath
+    // rounds it by at most `cornerRadius`; false, with nothing drawn, when a segment is neither
+    // across nor down.
+    bool draw(const std::vector<Point>& waypoints, double cornerRadius);
 
   private:
     static constexpr double maximumCornerPixels = 2;
@@ -42,6 +41,10 @@ class ThinLines {
     }
     // Blends the box [left, right) × [top, bottom) (device pixels) with its coverage of each pixel.
     void fillBox(double left, double top, double right, double bottom);
+    // Blends a line one pixel wide from a to b (device pixels), of any direction: in each column (or
+    // row) it passes, a box one pixel tall (or wide) centred on it.
+    void fillLine(QPointF a, QPointF b);
+    void blendPixel(int column, int row, double coverage);
 
     QImage* image_;
     QTransform toDevice_;

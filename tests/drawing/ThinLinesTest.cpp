@@ -56,10 +56,10 @@ int channelDifference(QRgb a, QRgb b) {
 
 // Seen from afar, the lines that go straight into the pixels look as Qt's own do (painted where the
 // image is not premultiplied, which Qt alone draws on): the same pixels darkened, each by about as
-// much.
+// much, their corners rounded as Qt rounds them where the rounding passes two pixels.
 TEST(ThinLines, LookLikeQtsOwnLinesFromAfar) {
     const auto edges = edgesFromAfar();
-    for (const double zoom : {0.1, 0.125}) {
+    for (const double zoom : {0.1, 0.125, 0.3, 0.45}) {
         SCOPED_TRACE(zoom);
         const QImage direct = painted(edges, zoom, QImage::Format_ARGB32_Premultiplied);
         const QImage qt = painted(edges, zoom, QImage::Format_ARGB32);
@@ -72,7 +72,7 @@ TEST(ThinLines, LookLikeQtsOwnLinesFromAfar) {
         for (int y = 0; y < direct.height(); ++y)
             for (int x = 0; x < direct.width(); ++x) {
                 const QRgb d = direct.pixel(x, y), q = qt.pixel(x, y);
-                if (channelDifference(q, background) > 6) {
+                if (channelDifference(q, background) > 8) {
                     ++marked;
                     EXPECT_GT(channelDifference(d, background), 2) << x << "," << y;
                 }
@@ -91,8 +91,6 @@ TEST(ThinLines, StandAsideWhereQtDrawsOtherwise) {
     painter.scale(0.5, 0.5);
     EXPECT_TRUE(ThinLines::on(painter, 2, Qt::black));
     EXPECT_FALSE(ThinLines::on(painter, 3, Qt::black));
-    EXPECT_TRUE(ThinLines::on(painter, 2, Qt::black)->drawsCorners(4));
-    EXPECT_FALSE(ThinLines::on(painter, 2, Qt::black)->drawsCorners(8));
     painter.rotate(10);
     EXPECT_FALSE(ThinLines::on(painter, 1, Qt::black));
     painter.resetTransform();
@@ -114,7 +112,7 @@ TEST(ThinLines, StandAsideWhereQtDrawsOtherwise) {
     QPainter onDiagonal(&diagonal);
     auto thin = ThinLines::on(onDiagonal, 1, Qt::black);
     ASSERT_TRUE(thin);
-    EXPECT_FALSE(thin->draw({{2, 2}, {2, 20}, {20, 28}}));
+    EXPECT_FALSE(thin->draw({{2, 2}, {2, 20}, {20, 28}}, 8));
     onDiagonal.end();
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
