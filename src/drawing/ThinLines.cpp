@@ -49,7 +49,8 @@ bool ThinLines::draw(const std::vector<Point>& waypoints, double cornerRadius) {
     if (waypoints.size() < 2)
         return true;
     const std::size_t count = waypoints.size();
-    std::vector<QPointF> at(count);
+    std::vector<QPointF>& at = points_;
+    at.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         at[i] = toDevice_.map(QPointF(waypoints[i].x, waypoints[i].y));
     const auto length = [](QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); };
@@ -59,7 +60,8 @@ bool ThinLines::draw(const std::vector<Point>& waypoints, double cornerRadius) {
     };
     // Each bend's rounding in device pixels, as orthogonalPath rounds it (none at the ends, and none
     // where it stays within two pixels: the corner is then square).
-    std::vector<double> radius(count, 0);
+    std::vector<double>& radius = radius_;
+    radius.assign(count, 0);
     for (std::size_t i = 1; i + 1 < count; ++i) {
         const double in = length(at[i - 1], at[i]), out = length(at[i], at[i + 1]);
         const double rounding = in == 0 || out == 0 ? 0 : std::min({cornerRadius * scale_, in / 2, out / 2});

@@ -51,6 +51,10 @@ class ThinLines {
     double scale_;
     double strength_;     // the line's width in device pixels: Qt draws a thinner one fainter
     std::uint32_t color_; // premultiplied
+    // The working memory of draw, kept from one polyline to the next: its points in device pixels
+    // and the rounding of each bend.
+    std::vector<QPointF> points_;
+    std::vector<double> radius_;
 };
 
 } // namespace ketterly::canvas
